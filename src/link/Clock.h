@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <exception>
+#include <functional>
+
+namespace zcv {
+
+// Thrown out of a wait when the program is shutting down, so that a job unwinds at once and
+// closes its files on the way out.
+class JobInterrupted : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "the program is shutting down"; }
+};
+
+// The millisecond tick and the event pump that every job waits through. The real clock sleeps
+// in the event loop; tests use a virtual clock on which waits cost no real time.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary start; never wraps.
+    virtual qint64 nowMs() const = 0;
+    // Handles pending window events once.
+    virtual void pumpEvents() = 0;
+    // Sleeps until ms have passed or done() holds, handling window events meanwhile.
+    // done() is looked at after every batch of events; returns its last value.
+    virtual bool waitUntil(qint64 ms, const std::function<bool()>& done) = 0;
+
+    // Waits at least ms milliseconds, keeping the window alive.
+    void waitMs(qint64 ms) { waitUntil(ms, [] { return false; }); }
+};
+
+} // namespace zcv

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QElapsedTimer>
+
+namespace zcv {
+
+// The real clock: a monotonic tick, and waits that block in the Qt event loop until a timer
+// or an event (such as data arriving on the port) wakes them. A wait never spins the CPU.
+class EventLoopClock final : public Clock
+{
+public:
+    EventLoopClock();
+
+    qint64 nowMs() const override;
+    void pumpEvents() override;
+    bool waitUntil(qint64 ms, const std::function<bool()>& done) override;
+
+    // Makes every wait from now on throw JobInterrupted.
+    void requestShutdown() { shuttingDown_ = true; }
+    bool shuttingDown() const { return shuttingDown_; }
+
+private:
+    void throwIfShuttingDown() const;
+
+    QElapsedTimer elapsed_;
+    bool shuttingDown_ = false;
+};
+
+} // namespace zcv

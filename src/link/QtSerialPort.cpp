@@ -1,0 +1,103 @@
+#include "QtSerialPort.h"
+
+namespace zcv {
+
+QtSerialPort::QtSerialPort() = default;
+
+QtSerialPort::~QtSerialPort()
+{
+    close();
+}
+
+bool QtSerialPort::open(const PortSettings& settings)
+{
+    close();
+    settings_ = settings;
+    error_.clear();
+    port_.setPortName(settings.device);
+    // Parity, data and stop bits are fixed at N,8,1 for every line setting the utility uses.
+    port_.setBaudRate(settings.baudRate());
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    port_.setReadBufferSize(settings.inputBufferSize > 0 ? settings.inputBufferSize : 0);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, port_.errorString());
+        return false;
+    }
+    clearOutput();
+    clearInput();
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    if (port_.isOpen()) {
+        port_.close();
+    }
+}
+
+bool QtSerialPort::isOpen() const
+{
+    return port_.isOpen();
+}
+
+void QtSerialPort::clearOutput()
+{
+    if (port_.isOpen()) {
+        port_.clear(QSerialPort::Output);
+    }
+}
+
+void QtSerialPort::clearInput()
+{
+    if (port_.isOpen()) {
+        port_.clear(QSerialPort::Input);
+    }
+}
+
+bool QtSerialPort::write(const QByteArray& bytes)
+{
+    if (!port_.isOpen() || port_.write(bytes) != bytes.size()) {
+        error_ = QStringLiteral("cannot write to %1: %2").arg(settings_.device, port_.errorString());
+        return false;
+    }
+    port_.flush();
+    return true;
+}
+
+qint64 QtSerialPort::outputPending()
+{
+    if (!port_.isOpen()) {
+        return 0;
+    }
+    port_.flush();
+    return port_.bytesToWrite();
+}
+
+qint64 QtSerialPort::inputWaiting()
+{
+    if (!port_.isOpen()) {
+        return 0;
+    }
+    if (port_.bytesAvailable() == 0) {
+        // A zero timeout polls the device once and moves what arrived into the buffer.
+        port_.waitForReadyRead(0);
+        if (port_.error() == QSerialPort::TimeoutError) {
+            port_.clearError();
+        }
+    }
+    return port_.bytesAvailable();
+}
+
+QByteArray QtSerialPort::read()
+{
+    if (!port_.isOpen()) {
+        return {};
+    }
+    const qint64 max = settings_.inputLength > 0 ? settings_.inputLength : port_.bytesAvailable();
+    return port_.read(max);
+}
+
+} // namespace zcv

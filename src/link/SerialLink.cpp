@@ -1,0 +1,101 @@
+#include "SerialLink.h"
+
+#include "Timing.h"
+
+namespace zcv {
+
+SerialLink::SerialLink(SerialPort& port, Clock& clock, PortNamer namer)
+    : port_(port), clock_(clock), namer_(std::move(namer))
+{
+}
+
+bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
+                             qint32 inputBufferSize)
+{
+    port_.close();
+    PortSettings settings;
+    settings.device = namer_(comPortNumber_);
+    settings.lineSettings = baud == 19200 ? QStringLiteral("19200,N,8,1")
+                                          : QStringLiteral("9600,N,8,1");
+    settings.textMode = mode == QLatin1String("Text");
+    settings.inputLength = inputLength;
+    // Kept as a 16-bit count, as the port control stores it.
+    settings.inputBufferSize = qint16(inputBufferSize);
+    if (!port_.open(settings)) {
+        lastError_ = port_.errorString();
+        return false;
+    }
+    lastError_.clear();
+    port_.clearOutput();
+    port_.clearInput();
+    return true;
+}
+
+bool SerialLink::drainOutput()
+{
+    // A line that takes no byte for this long is stuck (an adapter pulled out, say): give up
+    // rather than freeze the window.
+    constexpr qint64 stuckMs = 2000;
+    qint64 pending = port_.isOpen() ? port_.outputPending() : 0;
+    qint64 lastMove = clock_.nowMs();
+    while (pending > 0) {
+        const qint64 now = port_.isOpen() ? port_.outputPending() : 0;
+        if (now < pending) {
+            lastMove = clock_.nowMs();
+        } else if (clock_.nowMs() - lastMove > stuckMs) {
+            lastError_ = QStringLiteral("the port takes no data");
+            return false;
+        }
+        pending = now;
+    }
+    return true;
+}
+
+int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+{
+    reply.clear();
+    if (!port_.isOpen()) {
+        lastError_ = QStringLiteral("the port is not open");
+        return 0;
+    }
+    // Anything left from earlier, the rest of an earlier reply included, is discarded.
+    port_.clearOutput();
+    port_.clearInput();
+    if (!port_.write(command + '\r')) {
+        lastError_ = port_.errorString();
+        return 0;
+    }
+    if (!drainOutput()) {
+        return 0;
+    }
+    // The whole wait is spent even when the reply is complete earlier: it is the controller's
+    // time to answer.
+    WaitMs(waitMs);
+
+    int emptyPolls = 0;
+    while (true) {
+        if (port_.inputWaiting() <= 0) {
+            if (++emptyPolls > timing::EmptyPollLimit) {
+                return 0;
+            }
+            continue;
+        }
+        emptyPolls = 0;
+        const QByteArray got = port_.read();
+        if (got.isEmpty()) {
+            if (++emptyPolls > timing::EmptyPollLimit) {
+                return 0;
+            }
+            continue;
+        }
+        const char c = got.at(0);
+        if (c == '\r') {
+            return 1;
+        }
+        if (c != '\n') {
+            reply.append(c);
+        }
+    }
+}
+
+} // namespace zcv

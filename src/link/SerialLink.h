@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Clock.h"
+#include "SerialPort.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace zcv {
+
+// The one serial line to the controller: which port it is on, how it is opened, and the
+// request/reply exchange that every line command goes through.
+class SerialLink
+{
+public:
+    using PortNamer = std::function<QString(int portNumber)>;
+
+    SerialLink(SerialPort& port, Clock& clock, PortNamer namer);
+
+    SerialPort& port() { return port_; }
+    Clock& clock() { return clock_; }
+
+    // The chosen port, 1 to 10; 0 until one is chosen.
+    int comPortNumber() const { return comPortNumber_; }
+    void setComPortNumber(int n) { comPortNumber_ = n; }
+    QString deviceFor(int portNumber) const { return namer_(portNumber); }
+
+    // (Re)opens the port on comPortNumber(): 19200 baud selects "19200,N,8,1", any other value
+    // "9600,N,8,1"; mode "Text" (exactly) selects text input. Both buffers are empty after a
+    // successful open. On failure the port stays closed and lastError() says why.
+    bool OpenComPort(qint32 baud, qint16 inputLength, const QString& mode, qint32 inputBufferSize);
+    // The standing settings between jobs: 9600 baud, text mode, input length 1, buffer 1024.
+    bool openStanding() { return OpenComPort(9600, 1, QStringLiteral("Text"), 1024); }
+
+    // Sends one command line (CR appended) and collects one reply line. Returns 1 when a CR
+    // ended the reply, 0 when the reply did not come (reply then holds what did arrive).
+    // Line feeds are dropped from the reply. A closed or failing port gives 0 at once.
+    int SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+
+    // Waits at least ms milliseconds, keeping the window alive.
+    void WaitMs(qint64 ms) { clock_.waitMs(ms); }
+
+    // Blocks without pumping events until the port has handed every written byte to the line;
+    // false when the line stopped taking bytes.
+    bool drainOutput();
+
+    QString lastError() const { return lastError_; }
+
+private:
+    SerialPort& port_;
+    Clock& clock_;
+    PortNamer namer_;
+    int comPortNumber_ = 0;
+    QString lastError_;
+};
+
+} // namespace zcv

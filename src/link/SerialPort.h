@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zcv {
+
+// What one open of the port asks for. The line settings are kept as the controller's
+// manuals write them ("9600,N,8,1"); input mode and lengths follow the classic serial
+// control the controller's tools were built around.
+struct PortSettings
+{
+    QString device;              // resolved device name ("COM3", "/dev/ttyUSB0", ...)
+    QString lineSettings;        // "9600,N,8,1" or "19200,N,8,1"
+    bool textMode = true;        // text or binary input mode
+    qint16 inputLength = 1;      // characters handed out by one read; 0 = all waiting
+    qint16 inputBufferSize = 0;  // room for received characters nobody has read yet
+
+    qint32 baudRate() const { return lineSettings.section(',', 0, 0).toInt(); }
+    bool operator==(const PortSettings&) const = default;
+};
+
+// The one seam through which every byte to and from the controller passes.
+// The real adapter drives QSerialPort; tests drive an in-process double.
+class SerialPort
+{
+public:
+    virtual ~SerialPort() = default;
+
+    // Opens the device with the settings; on failure returns false and says why in
+    // errorString(). Opening an open port closes it first.
+    virtual bool open(const PortSettings& settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual PortSettings settings() const = 0;
+    virtual QString errorString() const = 0;
+
+    virtual void clearOutput() = 0;
+    virtual void clearInput() = 0;
+    // Queues bytes for sending; returns false when the port refused them.
+    virtual bool write(const QByteArray& bytes) = 0;
+    // Characters written but not yet handed to the line. Each call pushes what it can.
+    virtual qint64 outputPending() = 0;
+    // Characters received and waiting to be read. Each call is a real query of the port:
+    // it picks up what the line delivered since the last call.
+    virtual qint64 inputWaiting() = 0;
+    // Reads at most the input length of characters (all waiting when it is 0).
+    virtual QByteArray read() = 0;
+};
+
+} // namespace zcv

@@ -1,0 +1,101 @@
+#include "PtyLine.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zsim {
+
+PtyLine::PtyLine(Unit& unit, qint64 charTimeUs, QObject* parent)
+    : QObject(parent), unit_(unit), charTimeUs_(charTimeUs)
+{
+    clock_.start();
+    sendTimer_.setSingleShot(true);
+    sendTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&sendTimer_, &QTimer::timeout, this, &PtyLine::sendDue);
+}
+
+PtyLine::~PtyLine()
+{
+    if (slave_ >= 0) {
+        ::close(slave_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+bool PtyLine::open()
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        error_ = QStringLiteral("cannot make a pseudo-terminal: %1").arg(strerror(errno));
+        return false;
+    }
+    devicePath_ = QString::fromLocal8Bit(::ptsname(master_));
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) {
+        error_ = QStringLiteral("cannot open %1: %2").arg(devicePath_, strerror(errno));
+        return false;
+    }
+    // Raw from the start: no echo and no line-end translation before the host sets the line up.
+    termios tio{};
+    tcgetattr(slave_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave_, TCSANOW, &tio);
+
+    readable_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    connect(readable_, &QSocketNotifier::activated, this, &PtyLine::onReadable);
+    return true;
+}
+
+void PtyLine::onReadable()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+        return;
+    }
+    schedule(unit_.hear(QByteArrayView(buffer, n)));
+}
+
+void PtyLine::schedule(const QList<Emission>& emissions)
+{
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+    for (const Emission& e : emissions) {
+        qint64 at = qMax(nowUs + e.delayMs * 1000, lineFreeUs_);
+        for (const char c : e.bytes) {
+            at += charTimeUs_;
+            outgoing_.push_back({at, c});
+        }
+        lineFreeUs_ = at;
+    }
+    sendDue();
+}
+
+void PtyLine::sendDue()
+{
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+    QByteArray due;
+    while (!outgoing_.empty() && outgoing_.front().dueUs <= nowUs) {
+        due.append(outgoing_.front().byte);
+        outgoing_.pop_front();
+    }
+    if (!due.isEmpty()) {
+        const ssize_t written = ::write(master_, due.constData(), size_t(due.size()));
+        // What the terminal did not take yet goes out on the next tick.
+        for (qsizetype i = due.size() - 1; i >= qMax<ssize_t>(written, 0); --i) {
+            outgoing_.push_front({nowUs, due.at(i)});
+        }
+    }
+    if (!outgoing_.empty()) {
+        const qint64 waitUs = qMax<qint64>(outgoing_.front().dueUs - nowUs, 0);
+        sendTimer_.start(int((waitUs + 999) / 1000));
+    }
+}
+
+} // namespace zsim

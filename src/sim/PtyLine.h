@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Unit.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+
+class QSocketNotifier;
+
+namespace zsim {
+
+// A pseudo-terminal whose far end is the unit: bytes the host writes to the device reach the
+// unit, and the unit's answers go back paced at the line's speed, one character at a time.
+class PtyLine : public QObject
+{
+    Q_OBJECT
+public:
+    PtyLine(Unit& unit, qint64 charTimeUs, QObject* parent = nullptr);
+    ~PtyLine() override;
+
+    // Opens the pseudo-terminal; false with a reason in error() when it cannot.
+    bool open();
+    QString devicePath() const { return devicePath_; }
+    QString error() const { return error_; }
+
+private:
+    void onReadable();
+    void schedule(const QList<Emission>& emissions);
+    void sendDue();
+
+    Unit& unit_;
+    qint64 charTimeUs_;
+    int master_ = -1;
+    int slave_ = -1; // kept open so the line survives the host closing and reopening it
+    QString devicePath_;
+    QString error_;
+    QSocketNotifier* readable_ = nullptr;
+    QElapsedTimer clock_;
+    QTimer sendTimer_;
+    struct Timed
+    {
+        qint64 dueUs;
+        char byte;
+    };
+    std::deque<Timed> outgoing_;
+    qint64 lineFreeUs_ = 0; // when the line has finished sending what is queued
+};
+
+} // namespace zsim

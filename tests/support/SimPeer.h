@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FakeSerialPort.h"
+#include "Unit.h"
+
+namespace zcv::test {
+
+// The virtual controller's unit on the far end of a fake line.
+class SimPeer final : public Peer
+{
+public:
+    explicit SimPeer(zsim::UnitOptions options = {}) : unit_(std::move(options)) {}
+    QList<PeerReply> hear(QByteArrayView bytes) override
+    {
+        QList<PeerReply> out;
+        for (const zsim::Emission& e : unit_.hear(bytes)) {
+            out.append({e.delayMs, e.bytes});
+        }
+        return out;
+    }
+    zsim::Unit& unit() { return unit_; }
+
+private:
+    zsim::Unit unit_;
+};
+
+} // namespace zcv::test

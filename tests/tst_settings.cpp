@@ -1,0 +1,218 @@
+// The settings file and the "Com Port" menu.
+
+#include "TestBench.h"
+
+#include "app/ComPortSelection.h"
+#include "app/IniFile.h"
+#include "app/PortNaming.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsProfileValues_data();
+    void readsProfileValues();
+    void writeKeepsTheRestOfTheFile();
+    void writeCreatesFileAndSection();
+    void portNaming();
+    void startUp_data();
+    void startUp();
+    void choosingFromTheMenu();
+    void choosingAPortThatFailsSaysWhy();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSettings::readsProfileValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain") << QByteArray("[Settings]\r\nPort=3\r\n") << "3";
+    QTest::newRow("case and blanks") << QByteArray("[ settings ]\nPORT =  7 \n") << "7";
+    QTest::newRow("quoted") << QByteArray("[Settings]\r\nPort=\"4\"\r\n") << "4";
+    QTest::newRow("other section") << QByteArray("[Other]\r\nPort=3\r\n") << "";
+    QTest::newRow("no key") << QByteArray("[Settings]\r\nSpeed=3\r\n") << "";
+    QTest::newRow("empty value") << QByteArray("[Settings]\r\nPort=\r\n") << "";
+    QTest::newRow("second section") << QByteArray("[A]\r\nPort=1\r\n[Settings]\r\nPort=9\r\n")
+                                    << "9";
+    QTest::newRow("149 characters at most") << "[Settings]\r\nPort=" + QByteArray(200, 'x')
+                                            << QString(149, QLatin1Char('x'));
+}
+
+void TestSettings::readsProfileValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, value);
+    const QString path = dir_.filePath("read.ini");
+    writeAll(path, file);
+    QCOMPARE(ReadIniValue("Settings", "Port", path), value);
+    QCOMPARE(ReadIniValue("Settings", "Port", dir_.filePath("missing.ini")), QString());
+}
+
+void TestSettings::writeKeepsTheRestOfTheFile()
+{
+    const QString path = dir_.filePath("keep.ini");
+    writeAll(path, "; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\n"
+                   "Port=2\r\nTheme=dark\r\n");
+    QVERIFY(WriteIniValue("Settings", "Port", "5", path));
+    QCOMPARE(readAll(path), QByteArray("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n"
+                                       "[Settings]\r\nPort=5\r\nTheme=dark\r\n"));
+    QVERIFY(WriteIniValue("ports", "COM2", "/dev/ttyUSB1", path));
+    QCOMPARE(ReadIniValue("Ports", "COM2", path), QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(ReadIniValue("Ports", "COM1", path), QStringLiteral("/dev/ttyUSB0"));
+    QVERIFY(readAll(path).startsWith("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM2="));
+}
+
+void TestSettings::writeCreatesFileAndSection()
+{
+    const QString path = dir_.filePath("new.ini");
+    QVERIFY(WriteIniValue("Settings", "Port", "1", path));
+    QCOMPARE(readAll(path), QByteArray("[Settings]\r\nPort=1\r\n"));
+    QVERIFY(!WriteIniValue("Settings", "Port", "1", dir_.filePath("no/such/dir/x.ini")));
+}
+
+void TestSettings::portNaming()
+{
+    const QString path = dir_.filePath("ports.ini");
+    writeAll(path, "[Ports]\r\nCOM2=/dev/ttyUSB0\r\n");
+    QCOMPARE(deviceForComPort(2, path), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(deviceForComPort(1, path), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(deviceForComPort(10, path), QStringLiteral("/dev/ttyS9"));
+}
+
+void TestSettings::startUp_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file at all
+    QTest::addColumn<QList<int>>("present");
+    QTest::addColumn<int>("opened");      // 0: none
+    QTest::addColumn<QString>("savedAfter");
+    QTest::addColumn<bool>("noPortsMessage");
+
+    const QByteArray none;
+    QTest::newRow("saved 3, COM1-4") << QByteArray("[Settings]\r\nPort=3\r\n")
+                                     << QList<int>{1, 2, 3, 4} << 3 << "3" << false;
+    QTest::newRow("saved 10 present") << QByteArray("[Settings]\r\nPort=10\r\n")
+                                      << QList<int>{1, 10} << 10 << "10" << false;
+    QTest::newRow("saved 7, COM2 and COM5") << QByteArray("[Settings]\r\nPort=7\r\n")
+                                            << QList<int>{2, 5} << 2 << "2" << false;
+    QTest::newRow("no file, COM4") << none << QList<int>{4} << 4 << "4" << false;
+    QTest::newRow("letters") << QByteArray("[Settings]\r\nPort=abc\r\n") << QList<int>{3, 6} << 3
+                             << "3" << false;
+    QTest::newRow("zero") << QByteArray("[Settings]\r\nPort=0\r\n") << QList<int>{5} << 5 << "5"
+                          << false;
+    QTest::newRow("eleven") << QByteArray("[Settings]\r\nPort=11\r\n") << QList<int>{1} << 1
+                            << "1" << false;
+    QTest::newRow("no port, no file") << none << QList<int>{} << 0 << "1" << true;
+    QTest::newRow("no port, saved 6") << QByteArray("[Settings]\r\nPort=6\r\n") << QList<int>{} << 0
+                                      << "6" << true;
+}
+
+void TestSettings::startUp()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, present);
+    QFETCH(int, opened);
+    QFETCH(QString, savedAfter);
+    QFETCH(bool, noPortsMessage);
+
+    const QString path = dir_.filePath(QStringLiteral("startup-%1.ini").arg(QTest::currentDataTag()));
+    QFile::remove(path);
+    if (!file.isEmpty()) {
+        writeAll(path, file);
+    }
+    TestBench bench;
+    bench.port.close();
+    bench.link.setComPortNumber(0);
+    for (int n = 1; n <= 10; ++n) {
+        if (!present.contains(n)) {
+            bench.port.setOpenFailure(QStringLiteral("COM%1").arg(n), "no such device");
+        }
+    }
+    ComPortSelection selection(bench.link, bench.prompts, path);
+    selection.SetComPort();
+
+    QCOMPARE(ReadIniValue("Settings", "Port", path), savedAfter);
+    QCOMPARE(selection.ComPortCount(), int(present.size()));
+    for (int n = 1; n <= 10; ++n) {
+        QCOMPARE(selection.entryEnabled(n), present.contains(n));
+        QCOMPARE(selection.entryChecked(n), n == opened);
+    }
+    if (noPortsMessage) {
+        QCOMPARE(bench.prompts.messages, QStringList{"No com ports - please check comms"});
+        QVERIFY(!bench.port.isOpen());
+    } else {
+        QVERIFY(bench.prompts.messages.isEmpty());
+        QVERIFY(bench.port.isOpen());
+        QCOMPARE(bench.port.settings().device, QStringLiteral("COM%1").arg(opened));
+        QCOMPARE(bench.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
+        QCOMPARE(bench.port.settings().inputBufferSize, qint16(1024));
+    }
+}
+
+void TestSettings::choosingFromTheMenu()
+{
+    const QString path = dir_.filePath("menu.ini");
+    writeAll(path, "[Settings]\r\nPort=2\r\n");
+    TestBench bench;
+    ComPortSelection selection(bench.link, bench.prompts, path);
+    selection.SetComPort();
+    QVERIFY(selection.entryChecked(2));
+
+    selection.chooseComPort(5);
+    QVERIFY(!selection.entryChecked(2));
+    QVERIFY(selection.entryChecked(5));
+    QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("5"));
+    QCOMPARE(bench.port.settings().device, QStringLiteral("COM5"));
+    QCOMPARE(bench.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
+
+    // The checked entry again: saved and reopened once more.
+    const int opensBefore = int(bench.port.opens().size());
+    selection.chooseComPort(5);
+    QCOMPARE(int(bench.port.opens().size()), opensBefore + 1);
+    QVERIFY(bench.prompts.messages.isEmpty());
+}
+
+void TestSettings::choosingAPortThatFailsSaysWhy()
+{
+    const QString path = dir_.filePath("fails.ini");
+    writeAll(path, "[Settings]\r\nPort=1\r\n");
+    TestBench bench;
+    ComPortSelection selection(bench.link, bench.prompts, path);
+    selection.SetComPort();
+    bench.port.setOpenFailure("COM3", "taken by another program");
+    selection.chooseComPort(3);
+    QVERIFY(!bench.port.isOpen());
+    QVERIFY(selection.entryChecked(3));
+    QCOMPARE(bench.prompts.messages.size(), 1);
+    QVERIFY(bench.prompts.messages.first().startsWith("Com 3 could not be opened"));
+    QVERIFY(bench.prompts.messages.first().contains("taken by another program"));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
