@@ -58,7 +58,9 @@ void FakeSerialPort::clearInput()
 {
     ++inputClears_;
     unread_.clear();
-    while (!input_.empty() && arrived(input_.front())) {
+    // Bytes promised after a number of polls are a late reply: by the time anyone clears the
+    // buffer again they have long arrived, so they go too.
+    while (!input_.empty() && (arrived(input_.front()) || input_.front().atQuery >= 0)) {
         input_.pop_front();
     }
 }
