@@ -79,24 +79,27 @@ void TestCommandExchange::clearsBeforeWritingAndWaitsTheWholeTime()
 void TestCommandExchange::lateReplyIsLeftForTheNextExchangeToDiscard()
 {
     TestBench bench;
-    int calls = 0;
+    // Each answer begins only after a number of polls of the input count.
+    QList<std::pair<QByteArray, qint64>> answers{{"late\r", 10002}, {"in time\r", 10001}};
     ScriptedPeer peer([&](const QByteArray&) -> QList<PeerReply> {
-        return ++calls == 2 ? QList<PeerReply>{{0, "second\r"}} : QList<PeerReply>{};
+        if (!answers.isEmpty()) {
+            const auto [text, polls] = answers.takeFirst();
+            bench.port.deliverAfterQueries(text, polls);
+            return {};
+        }
+        return {{0, "next\r"}};
     });
     bench.port.setPeer(&peer);
-    // The first reply begins at the 10002nd poll, after the 10001st empty one gave up.
-    bench.port.deliverAfterQueries("late\r", 10002);
 
     QByteArray reply;
+    // The 10001st empty poll in a row gives up; the 10001st poll itself still counts.
     QCOMPARE(bench.link.SendCommand("*3", 0, reply), 0);
     QVERIFY(reply.isEmpty());
-    QCOMPARE(bench.link.SendCommand("*3", 500, reply), 1);
-    QCOMPARE(reply, QByteArray("second"));
-
-    // At the 10001st poll it still counts.
-    bench.port.deliverAfterQueries("just in time\r", 10001);
     QCOMPARE(bench.link.SendCommand("*3", 0, reply), 1);
-    QCOMPARE(reply, QByteArray("just in time"));
+    QCOMPARE(reply, QByteArray("in time"));
+    // Nothing of the late answer reaches a later exchange.
+    QCOMPARE(bench.link.SendCommand("*3", 500, reply), 1);
+    QCOMPARE(reply, QByteArray("next"));
 }
 
 void TestCommandExchange::closedPortGivesNoReply()
