@@ -32,6 +32,21 @@ public:
 
     // Waits at least ms milliseconds, keeping the window alive.
     void waitMs(qint64 ms) { waitUntil(ms, [] { return false; }); }
+
+    // From now on every wait and pump throws JobInterrupted: the program is closing.
+    void requestShutdown() { shuttingDown_ = true; }
+    bool shuttingDown() const { return shuttingDown_; }
+
+protected:
+    void throwIfShuttingDown() const
+    {
+        if (shuttingDown_) {
+            throw JobInterrupted();
+        }
+    }
+
+private:
+    bool shuttingDown_ = false;
 };
 
 } // namespace zcv

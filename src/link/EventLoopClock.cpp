@@ -16,13 +16,6 @@ qint64 EventLoopClock::nowMs() const
     return elapsed_.elapsed();
 }
 
-void EventLoopClock::throwIfShuttingDown() const
-{
-    if (shuttingDown_) {
-        throw JobInterrupted();
-    }
-}
-
 void EventLoopClock::pumpEvents()
 {
     throwIfShuttingDown();

@@ -17,15 +17,8 @@ public:
     void pumpEvents() override;
     bool waitUntil(qint64 ms, const std::function<bool()>& done) override;
 
-    // Makes every wait from now on throw JobInterrupted.
-    void requestShutdown() { shuttingDown_ = true; }
-    bool shuttingDown() const { return shuttingDown_; }
-
 private:
-    void throwIfShuttingDown() const;
-
     QElapsedTimer elapsed_;
-    bool shuttingDown_ = false;
 };
 
 } // namespace zcv

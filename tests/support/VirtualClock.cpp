@@ -4,10 +4,12 @@ namespace zcv::test {
 
 void VirtualClock::pumpEvents()
 {
+    throwIfShuttingDown();
     ++pumps_;
     if (hook_) {
         hook_();
     }
+    throwIfShuttingDown();
 }
 
 bool VirtualClock::waitUntil(qint64 ms, const std::function<bool()>& done)
