@@ -124,8 +124,8 @@ void TestCommandExchange::openComPortSettings_data()
     QTest::newRow("mix log") << 9600 << 1 << "Text" << 25000 << "9600,N,8,1" << true;
     QTest::newRow("flash") << 19200 << 1 << "Text" << 1024 << "19200,N,8,1" << true;
     QTest::newRow("4800 is 9600") << 4800 << 1 << "Text" << 1024 << "9600,N,8,1" << true;
-    QTest::newRow("lower-case text is binary") << 9600 << 0 << "text" << 1024 << "9600,N,8,1"
-                                               << false;
+    QTest::newRow("lower-case text is binary")
+        << 9600 << 0 << "text" << 1024 << "9600,N,8,1" << false;
     QTest::newRow("binary") << 9600 << 1 << "Binary" << 1024 << "9600,N,8,1" << false;
 }
 

@@ -59,10 +59,10 @@ void TestSettings::readsProfileValues_data()
     QTest::newRow("other section") << QByteArray("[Other]\r\nPort=3\r\n") << "";
     QTest::newRow("no key") << QByteArray("[Settings]\r\nSpeed=3\r\n") << "";
     QTest::newRow("empty value") << QByteArray("[Settings]\r\nPort=\r\n") << "";
-    QTest::newRow("second section") << QByteArray("[A]\r\nPort=1\r\n[Settings]\r\nPort=9\r\n")
-                                    << "9";
-    QTest::newRow("149 characters at most") << "[Settings]\r\nPort=" + QByteArray(200, 'x')
-                                            << QString(149, QLatin1Char('x'));
+    QTest::newRow("second section")
+        << QByteArray("[A]\r\nPort=1\r\n[Settings]\r\nPort=9\r\n") << "9";
+    QTest::newRow("149 characters at most")
+        << "[Settings]\r\nPort=" + QByteArray(200, 'x') << QString(149, QLatin1Char('x'));
 }
 
 void TestSettings::readsProfileValues()
@@ -110,27 +110,27 @@ void TestSettings::startUp_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no file at all
     QTest::addColumn<QList<int>>("present");
-    QTest::addColumn<int>("opened");      // 0: none
+    QTest::addColumn<int>("opened"); // 0: none
     QTest::addColumn<QString>("savedAfter");
     QTest::addColumn<bool>("noPortsMessage");
 
     const QByteArray none;
-    QTest::newRow("saved 3, COM1-4") << QByteArray("[Settings]\r\nPort=3\r\n")
-                                     << QList<int>{1, 2, 3, 4} << 3 << "3" << false;
-    QTest::newRow("saved 10 present") << QByteArray("[Settings]\r\nPort=10\r\n")
-                                      << QList<int>{1, 10} << 10 << "10" << false;
-    QTest::newRow("saved 7, COM2 and COM5") << QByteArray("[Settings]\r\nPort=7\r\n")
-                                            << QList<int>{2, 5} << 2 << "2" << false;
+    QTest::newRow("saved 3, COM1-4")
+        << QByteArray("[Settings]\r\nPort=3\r\n") << QList<int>{1, 2, 3, 4} << 3 << "3" << false;
+    QTest::newRow("saved 10 present")
+        << QByteArray("[Settings]\r\nPort=10\r\n") << QList<int>{1, 10} << 10 << "10" << false;
+    QTest::newRow("saved 7, COM2 and COM5")
+        << QByteArray("[Settings]\r\nPort=7\r\n") << QList<int>{2, 5} << 2 << "2" << false;
     QTest::newRow("no file, COM4") << none << QList<int>{4} << 4 << "4" << false;
     QTest::newRow("letters") << QByteArray("[Settings]\r\nPort=abc\r\n") << QList<int>{3, 6} << 3
                              << "3" << false;
     QTest::newRow("zero") << QByteArray("[Settings]\r\nPort=0\r\n") << QList<int>{5} << 5 << "5"
                           << false;
-    QTest::newRow("eleven") << QByteArray("[Settings]\r\nPort=11\r\n") << QList<int>{1} << 1
-                            << "1" << false;
+    QTest::newRow("eleven") << QByteArray("[Settings]\r\nPort=11\r\n") << QList<int>{1} << 1 << "1"
+                            << false;
     QTest::newRow("no port, no file") << none << QList<int>{} << 0 << "1" << true;
-    QTest::newRow("no port, saved 6") << QByteArray("[Settings]\r\nPort=6\r\n") << QList<int>{} << 0
-                                      << "6" << true;
+    QTest::newRow("no port, saved 6")
+        << QByteArray("[Settings]\r\nPort=6\r\n") << QList<int>{} << 0 << "6" << true;
 }
 
 void TestSettings::startUp()
@@ -141,7 +141,8 @@ void TestSettings::startUp()
     QFETCH(QString, savedAfter);
     QFETCH(bool, noPortsMessage);
 
-    const QString path = dir_.filePath(QStringLiteral("startup-%1.ini").arg(QTest::currentDataTag()));
+    const QString path =
+        dir_.filePath(QStringLiteral("startup-%1.ini").arg(QTest::currentDataTag()));
     QFile::remove(path);
     if (!file.isEmpty()) {
         writeAll(path, file);

@@ -21,8 +21,7 @@ int parsePortNumber(const QString& text)
 
 ComPortSelection::ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath)
     : link_(link), prompts_(prompts), configPath_(std::move(configPath))
-{
-}
+{}
 
 void ComPortSelection::savePort(int n)
 {
@@ -95,7 +94,8 @@ void ComPortSelection::chooseComPort(int n)
     emit menuChanged();
     savePort(n);
     if (!link_.openStanding()) {
-        prompts_.inform(QStringLiteral("Com %1 could not be opened: %2").arg(n).arg(link_.lastError()));
+        prompts_.inform(
+            QStringLiteral("Com %1 could not be opened: %2").arg(n).arg(link_.lastError()));
     }
 }
 

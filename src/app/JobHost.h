@@ -9,9 +9,9 @@ class JobHost
 public:
     virtual ~JobHost() = default;
 
-    virtual void setPagesEnabled(bool enabled) = 0;           // the whole page control
+    virtual void setPagesEnabled(bool enabled) = 0;             // the whole page control
     virtual void setPageTabEnabled(int page, bool enabled) = 0; // one page's tab
-    virtual void setProgressDots(bool running) = 0;          // the one-second timer
+    virtual void setProgressDots(bool running) = 0;             // the one-second timer
     virtual bool progressDotsRunning() const = 0;
 };
 

@@ -31,7 +31,10 @@ public:
     virtual bool waitUntil(qint64 ms, const std::function<bool()>& done) = 0;
 
     // Waits at least ms milliseconds, keeping the window alive.
-    void waitMs(qint64 ms) { waitUntil(ms, [] { return false; }); }
+    void waitMs(qint64 ms)
+    {
+        waitUntil(ms, [] { return false; });
+    }
 
     // From now on every wait and pump throws JobInterrupted: the program is closing.
     void requestShutdown() { shuttingDown_ = true; }

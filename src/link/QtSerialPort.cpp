@@ -60,7 +60,8 @@ void QtSerialPort::clearInput()
 bool QtSerialPort::write(const QByteArray& bytes)
 {
     if (!port_.isOpen() || port_.write(bytes) != bytes.size()) {
-        error_ = QStringLiteral("cannot write to %1: %2").arg(settings_.device, port_.errorString());
+        error_ =
+            QStringLiteral("cannot write to %1: %2").arg(settings_.device, port_.errorString());
         return false;
     }
     port_.flush();

@@ -6,8 +6,7 @@ namespace zcv {
 
 SerialLink::SerialLink(SerialPort& port, Clock& clock, PortNamer namer)
     : port_(port), clock_(clock), namer_(std::move(namer))
-{
-}
+{}
 
 bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
                              qint32 inputBufferSize)
@@ -15,8 +14,8 @@ bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mod
     port_.close();
     PortSettings settings;
     settings.device = namer_(comPortNumber_);
-    settings.lineSettings = baud == 19200 ? QStringLiteral("19200,N,8,1")
-                                          : QStringLiteral("9600,N,8,1");
+    settings.lineSettings =
+        baud == 19200 ? QStringLiteral("19200,N,8,1") : QStringLiteral("9600,N,8,1");
     settings.textMode = mode == QLatin1String("Text");
     settings.inputLength = inputLength;
     // Kept as a 16-bit count, as the port control stores it.

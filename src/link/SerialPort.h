@@ -10,11 +10,11 @@ namespace zcv {
 // control the controller's tools were built around.
 struct PortSettings
 {
-    QString device;              // resolved device name ("COM3", "/dev/ttyUSB0", ...)
-    QString lineSettings;        // "9600,N,8,1" or "19200,N,8,1"
-    bool textMode = true;        // text or binary input mode
-    qint16 inputLength = 1;      // characters handed out by one read; 0 = all waiting
-    qint16 inputBufferSize = 0;  // room for received characters nobody has read yet
+    QString device;             // resolved device name ("COM3", "/dev/ttyUSB0", ...)
+    QString lineSettings;       // "9600,N,8,1" or "19200,N,8,1"
+    bool textMode = true;       // text or binary input mode
+    qint16 inputLength = 1;     // characters handed out by one read; 0 = all waiting
+    qint16 inputBufferSize = 0; // room for received characters nobody has read yet
 
     qint32 baudRate() const { return lineSettings.section(',', 0, 0).toInt(); }
     bool operator==(const PortSettings&) const = default;

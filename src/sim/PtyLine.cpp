@@ -61,6 +61,7 @@ void PtyLine::onReadable()
         return;
     }
     schedule(unit_.hear(QByteArrayView(buffer, n)));
+    emit heard();
 }
 
 void PtyLine::schedule(const QList<Emission>& emissions)

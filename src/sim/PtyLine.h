@@ -27,6 +27,10 @@ public:
     QString devicePath() const { return devicePath_; }
     QString error() const { return error_; }
 
+signals:
+    // The unit heard bytes and answered them.
+    void heard();
+
 private:
     void onReadable();
     void schedule(const QList<Emission>& emissions);

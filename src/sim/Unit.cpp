@@ -1,6 +1,21 @@
 #include "Unit.h"
 
 namespace zsim {
+namespace {
+
+constexpr char Refused[] = "?10";
+constexpr char NoSuchRecipe[] = "?11";
+constexpr char NoSuchParameter[] = "?12";
+constexpr char Accepted[] = "!";
+
+bool toNumber(const QByteArray& word, int* number)
+{
+    bool ok = false;
+    *number = word.toInt(&ok);
+    return ok;
+}
+
+} // namespace
 
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {}
 
@@ -40,13 +55,93 @@ QList<Emission> Unit::answerLine(const QByteArray& line)
         return {};
     }
     if (requestsAnswered_++ < options_.faults.busyReplies) {
-        return {reply("?10")};
+        return {reply(Refused)};
     }
     if (line == "*3") {
-        return {reply(options_.ident)};
+        return {reply(options_.state.ident)};
     }
-    // Anything the unit does not know it refuses like a busy unit would.
-    return {reply("?10")};
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() >= 4 && words[0] == "#") {
+        bool silent = false;
+        const QByteArray answer = answerParameterCommand(words, &silent);
+        return silent ? QList<Emission>{} : QList<Emission>{reply(answer)};
+    }
+    // Anything the unit does not know it refuses.
+    return {reply(Refused)};
+}
+
+QByteArray Unit::answerParameterCommand(const QList<QByteArray>& words, bool* silent)
+{
+    int recipe = 0;
+    int parameter = 0;
+    const bool isRead = words[1] == "R" && words.size() == 4;
+    const bool isWrite = words[1] == "W" && words.size() == 5;
+    if ((!isRead && !isWrite) || !toNumber(words[2], &recipe) || !toNumber(words[3], &parameter)) {
+        return Refused;
+    }
+    for (const CommandFault& f : options_.faults.at) {
+        if (f.op == words[1].at(0) && f.recipe == recipe && f.parameter == parameter) {
+            *silent = f.kind == CommandFault::Silent;
+            return Refused;
+        }
+    }
+    return isRead ? read(recipe, parameter) : write(recipe, parameter, words[4]);
+}
+
+QByteArray Unit::read(int recipe, int parameter) const
+{
+    const UnitState& s = options_.state;
+    if (recipe == 0) {
+        if (parameter < 101) {
+            return Refused;
+        }
+        return s.system.contains(parameter) && parameter <= s.lastSystemParameter()
+                   ? s.system.value(parameter)
+                   : NoSuchParameter;
+    }
+    if (recipe < 0 || recipe > UnitState::RecipeSlots) {
+        return Refused;
+    }
+    if (recipe > s.recipes.size()) {
+        return NoSuchRecipe;
+    }
+    const QList<int> known = s.recipeParameters();
+    if (!known.contains(parameter)) {
+        // Past the end of the list there is no further parameter; gaps in it are errors.
+        return parameter > known.last() ? NoSuchParameter : Refused;
+    }
+    return s.recipes[recipe - 1].value(parameter);
+}
+
+QByteArray Unit::write(int recipe, int parameter, const QByteArray& value)
+{
+    UnitState& s = options_.state;
+    bool isNumber = false;
+    value.toLongLong(&isNumber);
+    if (!isNumber) {
+        return Refused;
+    }
+    if (recipe == 0) {
+        if (parameter < 101 || parameter > s.lastSystemParameter()) {
+            return Refused;
+        }
+        s.system[parameter] = value;
+    } else {
+        if (recipe < 1 || recipe > UnitState::RecipeSlots) {
+            return Refused;
+        }
+        const bool known = s.recipeParameters().contains(parameter) || parameter == 37;
+        if (!known) {
+            return Refused;
+        }
+        // Writing a recipe that does not exist yet creates it, and any before it.
+        while (s.recipes.size() < recipe) {
+            s.recipes.append(QMap<int, QByteArray>());
+        }
+        s.recipes[recipe - 1][parameter] = value;
+    }
+    ++writesAccepted_;
+    return Accepted;
 }
 
 } // namespace zsim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitState.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,24 +17,32 @@ struct Emission
     QByteArray bytes;
 };
 
+// A fault that strikes one parameter command: "# R" or "# W" for recipe r (0: system) and
+// parameter p.
+struct CommandFault
+{
+    enum Kind { Busy, Silent };
+    char op = 'R';
+    int recipe = 0;
+    int parameter = 0;
+    Kind kind = Busy;
+};
+
 struct Faults
 {
-    bool silent = false;        // never answers
-    int busyReplies = 0;        // answers "?10" to this many requests first
-    bool noTerminator = false;  // replies lack their CR
-    bool crlf = false;          // replies end in CR LF
-    qint64 replyDelayMs = 0;    // a slow unit: every reply starts this late
+    bool silent = false;       // never answers
+    int busyReplies = 0;       // answers "?10" to this many requests first
+    bool noTerminator = false; // replies lack their CR
+    bool crlf = false;         // replies end in CR LF
+    qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
+    QList<CommandFault> at;    // faults of single parameter commands
 };
 
 struct UnitOptions
 {
-    QByteArray ident = "Zelto-Control V 5.10";
+    UnitState state = UnitState::makeDefault(true, 10);
     Faults faults;
 };
-
-// Identification presets of the two controller generations.
-inline constexpr char CurrentIdent[] = "Zelto-Control V 5.10";
-inline constexpr char EarlierIdent[] = "ZC05 V4.21";
 
 class Unit
 {
@@ -44,17 +54,24 @@ public:
 
     // Every command line the unit has heard, without its CR.
     const QList<QByteArray>& linesHeard() const { return linesHeard_; }
-    const UnitOptions& options() const { return options_; }
-    UnitOptions& options() { return options_; }
+    const UnitState& state() const { return options_.state; }
+    UnitState& state() { return options_.state; }
+    Faults& faults() { return options_.faults; }
+    // Counts successful writes, so a front end knows when to save the state.
+    int writesAccepted() const { return writesAccepted_; }
 
 private:
     QList<Emission> answerLine(const QByteArray& line);
+    QByteArray answerParameterCommand(const QList<QByteArray>& words, bool* silent);
+    QByteArray read(int recipe, int parameter) const;
+    QByteArray write(int recipe, int parameter, const QByteArray& value);
     Emission reply(const QByteArray& text) const;
 
     UnitOptions options_;
     QByteArray pending_;
     QList<QByteArray> linesHeard_;
     int requestsAnswered_ = 0;
+    int writesAccepted_ = 0;
 };
 
 } // namespace zsim

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -34,6 +35,17 @@ void quitOnSignals(QCoreApplication& app)
     std::signal(SIGHUP, onSignal);
 }
 
+bool saveState(const zsim::UnitState& state, const QString& path)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(state.toJson()) < 0 || !f.commit()) {
+        std::fprintf(stderr, "zcv-sim: cannot save %s: %s\n", qPrintable(path),
+                     qPrintable(f.errorString()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -49,9 +61,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Also make <path> a link to the device."),
                                   QStringLiteral("path"));
-    const QCommandLineOption ident(QStringLiteral("ident"),
-                                   QStringLiteral("Identification line the unit answers \"*3\" with."),
-                                   QStringLiteral("text"));
+    const QCommandLineOption ident(
+        QStringLiteral("ident"),
+        QStringLiteral("Identification line the unit answers \"*3\" with."),
+        QStringLiteral("text"));
     const QCommandLineOption earlier(QStringLiteral("earlier"),
                                      QStringLiteral("Be a unit of the earlier generation."));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Never answer."));
@@ -68,19 +81,64 @@ int main(int argc, char* argv[])
         QStringLiteral("char-us"),
         QStringLiteral("Microseconds one character takes on the line (default 1042, 9600 baud)."),
         QStringLiteral("us"), QStringLiteral("1042"));
-    parser.addOptions({link, ident, earlier, silent, busy, noCr, crlf, delay, charTime});
+    const QCommandLineOption recipes(QStringLiteral("recipes"),
+                                     QStringLiteral("Recipes 1 to <n> exist (default 10)."),
+                                     QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption state(
+        QStringLiteral("state"),
+        QStringLiteral("Load the unit's settings from <file> when it exists, and save them there "
+                       "after every accepted write and on exit."),
+        QStringLiteral("file"));
+    const QCommandLineOption writeState(
+        QStringLiteral("write-state"),
+        QStringLiteral("Write the unit's settings to <file> and exit."), QStringLiteral("file"));
+    const QCommandLineOption failAt(
+        QStringLiteral("fail-at"),
+        QStringLiteral("Fail one parameter command: R or W, recipe (0: system), parameter and "
+                       "busy or silent, as in R:3:19:busy. May be repeated."),
+        QStringLiteral("fault"));
+    parser.addOptions({link, ident, earlier, silent, busy, noCr, crlf, delay, charTime, recipes,
+                       state, writeState, failAt});
     parser.process(app);
 
     zsim::UnitOptions options;
-    options.ident = parser.isSet(earlier) ? zsim::EarlierIdent : zsim::CurrentIdent;
+    options.state =
+        zsim::UnitState::makeDefault(!parser.isSet(earlier), parser.value(recipes).toInt());
+    const QString statePath = parser.value(state);
+    if (!statePath.isEmpty() && QFile::exists(statePath)) {
+        QFile f(statePath);
+        QString error;
+        if (!f.open(QIODevice::ReadOnly) ||
+            !zsim::UnitState::fromJson(f.readAll(), options.state, &error)) {
+            std::fprintf(stderr, "zcv-sim: cannot load %s: %s\n", qPrintable(statePath),
+                         qPrintable(error.isEmpty() ? f.errorString() : error));
+            return 1;
+        }
+    }
     if (parser.isSet(ident)) {
-        options.ident = parser.value(ident).toLatin1();
+        options.state.ident = parser.value(ident).toLatin1();
     }
     options.faults.silent = parser.isSet(silent);
     options.faults.busyReplies = parser.value(busy).toInt();
     options.faults.noTerminator = parser.isSet(noCr);
     options.faults.crlf = parser.isSet(crlf);
     options.faults.replyDelayMs = parser.value(delay).toLongLong();
+    for (const QString& text : parser.values(failAt)) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 4 || (parts[0] != "R" && parts[0] != "W") ||
+            (parts[3] != "busy" && parts[3] != "silent")) {
+            std::fprintf(stderr,
+                         "zcv-sim: --fail-at wants R|W:recipe:parameter:busy|silent, not %s\n",
+                         qPrintable(text));
+            return 2;
+        }
+        options.faults.at.append(
+            {parts[0].at(0).toLatin1(), parts[1].toInt(), parts[2].toInt(),
+             parts[3] == "busy" ? zsim::CommandFault::Busy : zsim::CommandFault::Silent});
+    }
+    if (parser.isSet(writeState)) {
+        return saveState(options.state, parser.value(writeState)) ? 0 : 1;
+    }
 
     zsim::Unit unit(options);
     zsim::PtyLine line(unit, parser.value(charTime).toLongLong());
@@ -101,7 +159,17 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
 
     quitOnSignals(app);
+    int savedWrites = 0;
+    const auto saveIfChanged = [&] {
+        if (!statePath.isEmpty() && unit.writesAccepted() != savedWrites) {
+            savedWrites = unit.writesAccepted();
+            saveState(unit.state(), statePath);
+        }
+    };
+    QObject::connect(&line, &zsim::PtyLine::heard, &app, saveIfChanged);
+
     const int status = app.exec();
+    saveIfChanged();
     if (!linkPath.isEmpty()) {
         QFile::remove(linkPath);
     }

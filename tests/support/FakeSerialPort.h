@@ -68,8 +68,8 @@ public:
 private:
     struct Pending
     {
-        qint64 atUs;        // arrival in virtual microseconds, or
-        qint64 atQuery;     // arrival at this query count (-1 when timed)
+        qint64 atUs;    // arrival in virtual microseconds, or
+        qint64 atQuery; // arrival at this query count (-1 when timed)
         char byte;
     };
     bool arrived(const Pending& p) const;
