@@ -8,6 +8,11 @@
 
 #include "link/SerialLink.h"
 
+#include <QDateTime>
+#include <QLocale>
+
+#include <functional>
+
 namespace zcv {
 
 // Everything a job reaches the outside world through. The window and zcv build one each;
@@ -20,6 +25,9 @@ struct JobContext
     JobHost& host;
     RunState& run;
     JobProgress& progress;
+    // The date and time that files are stamped with, and the user's regional formats.
+    std::function<QDateTime()> wallClock = [] { return QDateTime::currentDateTime(); };
+    QLocale locale = QLocale::system();
 
     Clock& clock() const { return link.clock(); }
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace zcv {
+
+// The recipe and system parameters the utility knows, in the order their values stand in the
+// backup files. System parameter p (from 0) has the number 101 + p.
+struct ParameterTables
+{
+    std::array<qint16, 31> RecipeParamNumbers{};
+    std::array<QString, 31> RecipeParamNames;
+    qint16 RecipeParamCount = 0;
+    std::array<QString, 51> SystemParamNames;
+    qint16 SystemParamCount = 0;
+
+    static constexpr int FirstSystemParameter = 101;
+};
+
+// Fills the tables; called once at start-up. Calling it again changes nothing.
+void InitParameterTables();
+
+// The tables, read-only once filled.
+const ParameterTables& parameterTables();
+
+} // namespace zcv
