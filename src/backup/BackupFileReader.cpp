@@ -1,0 +1,64 @@
+#include "BackupFileReader.h"
+
+namespace zcv {
+
+BackupFileReader::BackupFileReader(const QString& path, std::function<void()> beforeEachByte)
+    : file_(path), beforeEachByte_(std::move(beforeEachByte))
+{}
+
+bool BackupFileReader::open()
+{
+    return file_.open(QIODevice::ReadOnly);
+}
+
+std::optional<char> BackupFileReader::next()
+{
+    beforeEachByte_();
+    char c = 0;
+    if (!file_.getChar(&c)) {
+        return std::nullopt;
+    }
+    return c;
+}
+
+std::optional<bool> BackupFileReader::readHeader()
+{
+    static constexpr QByteArrayView CurrentFormat = "Zelto-Control V";
+    QByteArray start; // only the first characters matter
+    while (true) {
+        const auto c = next();
+        if (!c) {
+            return std::nullopt;
+        }
+        if (*c == '@') {
+            break;
+        }
+        if (start.size() < CurrentFormat.size()) {
+            start.append(*c);
+        }
+    }
+    next(); // the marker line's CR LF
+    next();
+    return start == CurrentFormat;
+}
+
+BackupFileReader::FieldEnd BackupFileReader::readField(QByteArray& field)
+{
+    field.clear();
+    while (const auto c = next()) {
+        switch (*c) {
+        case '\t':
+            return FieldEnd::Tab;
+        case '\r':
+            return FieldEnd::LineEnd;
+        case '\n':
+        case ' ':
+            break;
+        default:
+            field.append(*c);
+        }
+    }
+    return FieldEnd::EndOfFile;
+}
+
+} // namespace zcv
