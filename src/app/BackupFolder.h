@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zcv {
+
+// The places offered where a desktop offers drives: the file system's roots and mount points
+// that hold real files, and the home folder.
+QStringList backupDrives();
+
+// Whether a folder can be opened in the folder list.
+bool canOpenFolder(const QString& path);
+
+// "Create New Folder": creates the folder name (or a relative path whose parents exist) below
+// openFolder. Returns the new folder's path, or an empty text after telling the user why not.
+struct NewFolder
+{
+    QString path;
+    QString message; // shown when path is empty
+};
+NewFolder createNewFolder(const QString& openFolder, const QString& name);
+
+} // namespace zcv
