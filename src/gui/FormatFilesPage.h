@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace zcv::gui {
+
+class PageControl;
+
+// Page 3, "Format  Files": one Re-Format button for recipe backup files, one for system
+// backup files.
+struct FormatFilesPage
+{
+    explicit FormatFilesPage(PageControl& pages);
+
+    QWidget* page = nullptr;
+    QGroupBox* Frame1 = nullptr; // "Format Recipe"
+    QPushButton* Command3 = nullptr;
+    QGroupBox* Frame4 = nullptr; // "Format System File"
+    QPushButton* Command4 = nullptr;
+};
+
+} // namespace zcv::gui

@@ -1,0 +1,213 @@
+#include "FrmMain.h"
+
+#include "FormControls.h"
+#include "PageControl.h"
+#include "ProgramFolder.h"
+#include "WindowFrame.h"
+
+#include "app/Locale.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+
+namespace zcv::gui {
+namespace {
+
+const QSize OuterSize = twipSize(8030, 7250);
+const QRect MainTabAt = twipRect(0, 480, 7935, 6135);
+const QRect LblStatusAt = twipRect(960, 0, 6975, 495);
+
+// Start-up step of the recipe selection dialog, which starts with the count "99". The dialog
+// is not part of the program yet.
+void prepareRecipeSelectionDialog() {}
+
+// Start-up step of the recipe and system parameter tables that backup and restore go by.
+// They are not part of the program yet.
+void fillParameterTables() {}
+
+// Red text on the highlighted-text colour, centred.
+void setStatusStripLook(QLabel* label)
+{
+    setRedText(label);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::HighlightedText));
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    label->setAlignment(Qt::AlignCenter);
+}
+
+} // namespace
+
+FrmMain::FrmMain(const MainWindowParts& parts)
+    : QMainWindow(nullptr, fixedBorderFlags()), link_(parts.link), status_(parts.status),
+      run_(parts.run), ports_(parts.ports), prompts_(parts.prompts),
+      programFolder_(parts.programFolder)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Zelto-Control V Utility")); // the title is set at start-up
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    setFont(arial(8.25));
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    buildStatusStrip(client);
+
+    MainTab = control<PageControl>(client, "MainTab");
+    MainTab->tabBar()->setFont(arial(7.5));
+    MainTab->setGeometry(MainTabAt);
+    backupRestore = std::make_unique<BackupRestorePage>(*MainTab);
+    firmwareUpgrade = std::make_unique<FirmwareUpgradePage>(*MainTab);
+    mixLog = std::make_unique<MixLogPage>(*MainTab);
+    formatFiles = std::make_unique<FormatFilesPage>(*MainTab);
+    MainTab->setCurrentIndex(0);
+    connect(MainTab, &QTabWidget::currentChanged, this, &FrmMain::MainTab_Click);
+
+    Timer1 = control<QTimer>(this, "Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
+
+    buildMenus();
+
+    host_ = std::make_unique<WindowJobHost>(*MainTab, *Timer1);
+    context_.reset(new JobContext{link_, status_, prompts_, *host_, run_, progress_});
+
+    fitIntoFrame();
+}
+
+FrmMain::~FrmMain()
+{
+    delete help_;
+}
+
+void FrmMain::buildStatusStrip(QWidget* client)
+{
+    QLabel* comments = makeLabel(client, "LblComments", QStringLiteral("Comments:"), font());
+    comments->setGeometry(twipRect(0, 0, 975, 495));
+    setStatusStripLook(comments);
+
+    LblStatus = makeLabel(client, "LblStatus", status_.text(), arial(9, Bold));
+    LblStatus->setGeometry(LblStatusAt);
+    setStatusStripLook(LblStatus);
+    connect(&status_, &StatusLine::changed, LblStatus,
+            [this](const QString& text) { LblStatus->setText(withDisplayLineBreaks(text)); });
+}
+
+void FrmMain::buildMenus()
+{
+    QMenu* comPort = menuBar()->addMenu(QStringLiteral("Com Port"));
+    for (int i = 0; i < ComPortSelection::PortCount; ++i) {
+        QAction* entry = comPort->addAction(QStringLiteral("Com %1").arg(i + 1));
+        entry->setObjectName(QStringLiteral("MnuCom"));
+        entry->setCheckable(true);
+        connect(entry, &QAction::triggered, this, [this, i] { MnuCom_Click(i); });
+        MnuCom[i] = entry;
+    }
+    connect(&ports_, &ComPortSelection::menuChanged, this, &FrmMain::showComMenu);
+    showComMenu();
+
+    MnuHelp = menuBar()->addAction(QStringLiteral("Help"));
+    MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
+    connect(MnuHelp, &QAction::triggered, this, &FrmMain::MnuHelp_Click);
+}
+
+void FrmMain::fitIntoFrame()
+{
+    setFixedOuterSize(this, OuterSize);
+    layout()->activate();
+    // A window manager's frame may leave less room than the form was drawn for; the page
+    // control then gives up some of its empty bottom edge rather than being cut off.
+    const QRect client = centralWidget()->rect();
+    MainTab->setGeometry(MainTabAt.intersected(client));
+    LblStatus->setGeometry(LblStatusAt.intersected(client));
+}
+
+void FrmMain::Form_Load()
+{
+    fitIntoFrame();
+    centreOnScreen(this);
+    setWindowTitle(mainWindowTitle());
+    show();
+    QCoreApplication::processEvents(); // painted before the slower steps
+    fitIntoFrame();                    // the frame is known now
+    centreOnScreen(this);
+
+    prepareRecipeSelectionDialog();
+    run_.DecimalComma = usesDecimalComma(QLocale::system());
+    run_.ConfigPath = configPathIn(programFolder_);
+    ports_.SetComPort();
+    fillParameterTables();
+}
+
+void FrmMain::runJob(const std::function<void(JobContext&)>& job)
+{
+    try {
+        job(*context_);
+    } catch (const JobInterrupted&) {
+        // The window was closed during the job and the program is ending.
+    }
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    // The program ends at once, also in the middle of a job: every later wait of the job
+    // throws JobInterrupted, so it unwinds and closes its files on the way out. Exiting ends
+    // the nested event loops too. Nothing is saved.
+    link_.clock().requestShutdown();
+    Timer1->stop();
+    if (help_) {
+        help_->close();
+    }
+    link_.port().close();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void FrmMain::MainTab_Click()
+{
+    status_.clear();
+}
+
+void FrmMain::Timer1_Timer()
+{
+    if (MainTab->currentIndex() == 0) {
+        status_.appendDot();
+    }
+}
+
+void FrmMain::MnuCom_Click(int index)
+{
+    ports_.chooseComPort(index + 1);
+    // A click toggles the entry's own check mark; the selection decides it.
+    showComMenu();
+}
+
+void FrmMain::showComMenu()
+{
+    for (int i = 0; i < ComPortSelection::PortCount; ++i) {
+        MnuCom[i]->setEnabled(ports_.entryEnabled(i + 1));
+        MnuCom[i]->setChecked(ports_.entryChecked(i + 1));
+    }
+}
+
+void FrmMain::MnuHelp_Click()
+{
+    const QString path = helpPathIn(programFolder_);
+    if (!QFileInfo(path).isFile()) {
+        prompts_.inform(QStringLiteral("Help File could not be found"));
+        return;
+    }
+    if (help_) {
+        return; // one help window at most; it is neither reloaded nor raised
+    }
+    help_ = new FrmHelp;
+    help_->Form_Load(path, pos() + QPoint(0, px(450)));
+}
+
+} // namespace zcv::gui

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "BackupRestorePage.h"
+#include "FirmwareUpgradePage.h"
+#include "FormatFilesPage.h"
+#include "FrmHelp.h"
+#include "MixLogPage.h"
+#include "WindowJobHost.h"
+
+#include "app/ComPortSelection.h"
+#include "app/JobContext.h"
+#include "app/JobProgress.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace zcv::gui {
+
+class PageControl;
+
+// What the main window works with. The program builds the real objects, the tests doubles.
+struct MainWindowParts
+{
+    SerialLink& link;
+    StatusLine& status;
+    RunState& run;
+    ComPortSelection& ports;
+    UserPrompts& prompts;
+    QString programFolder; // where config.ini and help.txt are
+};
+
+// The main window: the status strip, the four pages, the "Com Port" and "Help" menus and the
+// one-second timer that adds progress dots. Closing it ends the program, also in the middle
+// of a job.
+class FrmMain final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit FrmMain(const MainWindowParts& parts);
+    ~FrmMain() override;
+
+    // The program's start: shows the window, then reads the settings and opens the port.
+    void Form_Load();
+
+    // Runs a job from a button's handler. When the window is closed while the job waits, the
+    // wait throws JobInterrupted; the job unwinds, closing its files, and ends here.
+    void runJob(const std::function<void(JobContext&)>& job);
+    JobContext& jobContext() { return *context_; }
+    JobHost& jobHost() { return *host_; }
+
+    // The open help window, if any.
+    FrmHelp* helpWindow() const { return help_; }
+
+    // The controls, for the jobs' handlers to connect to.
+    QLabel* LblStatus = nullptr;
+    PageControl* MainTab = nullptr;
+    std::unique_ptr<BackupRestorePage> backupRestore;
+    std::unique_ptr<FirmwareUpgradePage> firmwareUpgrade;
+    std::unique_ptr<MixLogPage> mixLog;
+    std::unique_ptr<FormatFilesPage> formatFiles;
+    std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
+    QAction* MnuHelp = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildStatusStrip(QWidget* client);
+    void buildMenus();
+    // Gives the window its outer size and, once the frame is known, fits the page control
+    // into what is left of the client area.
+    void fitIntoFrame();
+
+    void MainTab_Click();
+    void Timer1_Timer();
+    void MnuCom_Click(int index);
+    void MnuHelp_Click();
+    void showComMenu();
+
+    SerialLink& link_;
+    StatusLine& status_;
+    RunState& run_;
+    ComPortSelection& ports_;
+    UserPrompts& prompts_;
+    const QString programFolder_;
+
+    std::unique_ptr<WindowJobHost> host_;
+    NoProgress progress_;
+    std::unique_ptr<JobContext> context_;
+    QPointer<FrmHelp> help_;
+};
+
+} // namespace zcv::gui

@@ -1,0 +1,35 @@
+// ZeltoControlVUtility: the desktop service utility for the Zelto-Control V.
+
+#include "FrmMain.h"
+#include "MessageBoxPrompts.h"
+#include "ProgramFolder.h"
+
+#include "link/EventLoopClock.h"
+#include "link/QtSerialPort.h"
+
+#include <QApplication>
+
+using namespace zcv;
+using namespace zcv::gui;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
+    RunState run;
+    EventLoopClock clock;
+    QtSerialPort port;
+    SerialLink link(port, clock, portNamerFor(run));
+    StatusLine status;
+    MessageBoxPrompts prompts;
+    ComPortSelection ports(link, prompts, configPathIn(programFolder));
+    FrmMain window({link, status, run, ports, prompts, programFolder});
+    prompts.setWindow(&window);
+
+    window.Form_Load();
+    if (clock.shuttingDown()) {
+        return 0; // closed during start-up
+    }
+    return app.exec();
+}
