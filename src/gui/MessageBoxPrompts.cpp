@@ -8,10 +8,15 @@
 namespace zcv::gui {
 namespace {
 
+// "description (pattern)", the pattern in brackets at the end where Qt looks for it. A
+// description that ends with it already, as "(*.txt)" does, is taken as it is.
 QString filterOf(const FileChoice& choice)
 {
-    return choice.filterDescription + QStringLiteral(" (") + choice.filterPattern +
-           QLatin1Char(')');
+    const QString bracketed = QLatin1Char('(') + choice.filterPattern + QLatin1Char(')');
+    if (choice.filterDescription.endsWith(bracketed)) {
+        return choice.filterDescription;
+    }
+    return choice.filterDescription + QLatin1Char(' ') + bracketed;
 }
 
 } // namespace

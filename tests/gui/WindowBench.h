@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FakeSerialPort.h"
+#include "ScriptedPrompts.h"
+#include "VirtualClock.h"
+
+#include "app/ComPortSelection.h"
+#include "gui/FrmMain.h"
+#include "gui/ProgramFolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace zcv::test {
+
+// The main window on doubles: a fake port, scripted prompts and a program folder of its own
+// for config.ini and help.txt. Waits run on the virtual clock unless a test hands in another.
+struct WindowBench
+{
+    explicit WindowBench(Clock* clockInstead = nullptr)
+        : link(port, clockInstead ? *clockInstead : clock, gui::portNamerFor(run)),
+          ports(link, prompts, gui::configPathIn(folder.path())),
+          window({link, status, run, ports, prompts, folder.path()})
+    {}
+
+    // Only these of COM1 to COM10 open; the others are missing.
+    void onlyPorts(const QList<int>& present)
+    {
+        for (int n = 1; n <= ComPortSelection::PortCount; ++n) {
+            if (!present.contains(n)) {
+                port.setOpenFailure(QStringLiteral("/dev/ttyS%1").arg(n - 1), "no such device");
+            }
+        }
+    }
+
+    QString filePath(const QString& name) const { return folder.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir folder;
+    RunState run;
+    VirtualClock clock;
+    FakeSerialPort port{clock};
+    SerialLink link;
+    StatusLine status;
+    ScriptedPrompts prompts;
+    ComPortSelection ports;
+    gui::FrmMain window;
+};
+
+} // namespace zcv::test

@@ -1,0 +1,200 @@
+// The jobs' questions as message boxes and file dialogs over the main window.
+
+#include "gui/MessageBoxPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace zcv;
+using namespace zcv::gui;
+
+namespace {
+
+// Runs act on the modal dialog as soon as it is up. Whatever dialog is still up a few seconds
+// later is rejected, so that a test fails instead of hanging.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        }
+    });
+    poll->start(10);
+
+    auto* safety = new QTimer;
+    QObject::connect(safety, &QTimer::timeout, [safety] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        } else {
+            safety->stop();
+            safety->deleteLater();
+        }
+    });
+    safety->start(3000);
+}
+
+} // namespace
+
+class TestMessageBoxPrompts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void informHasOkOnly();
+    void confirmDefaultsToCancel();
+    void confirmOk();
+    void saveDialog_data();
+    void saveDialog();
+    void openDialogCancelled();
+
+private:
+    QWidget* window_ = nullptr;
+    MessageBoxPrompts prompts_;
+};
+
+void TestMessageBoxPrompts::init()
+{
+    window_ = new QWidget;
+    window_->setWindowTitle("Zelto-Control V Utility (KQ0917 V7.6)");
+    window_->show();
+    prompts_.setWindow(window_);
+}
+
+void TestMessageBoxPrompts::cleanup()
+{
+    delete window_;
+}
+
+void TestMessageBoxPrompts::informHasOkOnly()
+{
+    QString caption;
+    QString text;
+    QList<QAbstractButton*> buttons;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    whenModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        buttons = box->buttons();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    prompts_.inform("No com ports - please check comms");
+
+    QCOMPARE(caption, window_->windowTitle());
+    QCOMPARE(text, QStringLiteral("No com ports - please check comms"));
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+}
+
+void TestMessageBoxPrompts::confirmDefaultsToCancel()
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        text = box->text();
+        icon = box->icon();
+        QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(box->windowTitle(), window_->windowTitle());
+        // Enter takes the default button.
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const bool answer = prompts_.confirmOkCancel(
+        "Recipe and System backup file already exists.\rPress OK to overwrite this file or\r"
+        "Cancel to select another directory");
+
+    QVERIFY(!answer);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(text, QStringLiteral("Recipe and System backup file already exists.\nPress OK to "
+                                  "overwrite this file or\nCancel to select another directory"));
+}
+
+void TestMessageBoxPrompts::confirmOk()
+{
+    whenModal([](QWidget* dialog) {
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(prompts_.confirmOkCancel("System backup file already exists."));
+}
+
+void TestMessageBoxPrompts::saveDialog_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("shownFilter");
+
+    QTest::newRow("pattern as description") << "(*.txt)"
+                                            << "(*.txt)";
+    QTest::newRow("words") << "Text files"
+                           << "Text files (*.txt)";
+}
+
+void TestMessageBoxPrompts::saveDialog()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, shownFilter);
+
+    // An existing file is taken without a question: the mix log appends to it.
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("log.txt");
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QStringList filters;
+    QStringList preset;
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+        filters = files->nameFilters();
+        preset = files->selectedFiles();
+        QVERIFY(files->testOption(QFileDialog::DontConfirmOverwrite));
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(existing);
+        static_cast<QDialog*>(files)->accept(); // as the Save button does
+    });
+    const QString chosen =
+        prompts_.chooseSaveFile({"ZeltoControlVMixLog", description, "*.txt", false});
+
+    QCOMPARE(filters, QStringList{shownFilter});
+    QCOMPARE(preset.size(), 1);
+    QVERIFY(preset.first().endsWith("/ZeltoControlVMixLog"));
+    QCOMPARE(chosen, existing);
+    QVERIFY(!QApplication::activeModalWidget()); // no overwrite question came up
+}
+
+void TestMessageBoxPrompts::openDialogCancelled()
+{
+    QStringList filters;
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        QCOMPARE(files->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+        filters = files->nameFilters();
+        files->reject();
+    });
+    const QString chosen =
+        prompts_.chooseOpenFile({QString(), "Software upgrades (*.bin)", "*.bin", true});
+    QCOMPARE(chosen, QString());
+    QCOMPARE(filters, QStringList{"Software upgrades (*.bin)"});
+}
+
+QTEST_MAIN(TestMessageBoxPrompts)
+#include "tst_messageboxprompts.moc"
