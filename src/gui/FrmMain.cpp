@@ -135,7 +135,10 @@ void FrmMain::Form_Load()
     setWindowTitle(mainWindowTitle());
     show();
     QCoreApplication::processEvents(); // painted before the slower steps
-    fitIntoFrame();                    // the frame is known now
+    if (link_.clock().shuttingDown()) {
+        return; // closed already
+    }
+    fitIntoFrame(); // the frame is known now
     centreOnScreen(this);
 
     prepareRecipeSelectionDialog();

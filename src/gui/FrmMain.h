@@ -51,7 +51,9 @@ public:
     void Form_Load();
 
     // Runs a job from a button's handler. When the window is closed while the job waits, the
-    // wait throws JobInterrupted; the job unwinds, closing its files, and ends here.
+    // wait throws JobInterrupted; the job unwinds, closing its files, and ends here. A button
+    // plugs its job in with one line:
+    //   connect(button, &QPushButton::clicked, this, [this] { runJob(SomeJob_Click); });
     void runJob(const std::function<void(JobContext&)>& job);
     JobContext& jobContext() { return *context_; }
     JobHost& jobHost() { return *host_; }
