@@ -1,0 +1,48 @@
+#include "CliSession.h"
+
+#include "ExitStatus.h"
+#include "InterruptWatch.h"
+
+#include "app/Locale.h"
+
+namespace zcv::cli {
+
+CliSession::CliSession(CliEnvironment& env)
+    : env_(env), link_(port_, clock_, [this](int) { return device_; }),
+      prompts_(env.console), context_{link_, status_, prompts_, host_, run_, progress_}
+{
+    run_.ConfigPath = env.configPath;
+    run_.DecimalComma = usesDecimalComma(QLocale());
+    QObject::connect(&status_, &StatusLine::written, [this](const QString& text) {
+        lastText_ = text;
+        // Clearing the status line is no news for the reader.
+        if (!text.isEmpty()) {
+            env_.console.print(text);
+        }
+    });
+}
+
+bool CliSession::openPort(const PortChoice& choice)
+{
+    device_ = deviceOf(choice, env_.configPath);
+    link_.setComPortNumber(choice.number > 0 ? choice.number : 1);
+    if (!link_.openStanding()) {
+        env_.console.error(QStringLiteral("zcv: %1").arg(link_.lastError()));
+        return false;
+    }
+    return true;
+}
+
+int CliSession::runJob(const std::function<void(JobContext&)>& job, const QStringList& successTexts)
+{
+    InterruptWatch interrupts(clock_);
+    try {
+        job(context_);
+    } catch (const JobInterrupted&) {
+        env_.console.error(QStringLiteral("zcv: interrupted"));
+        return ExitJobFailed;
+    }
+    return successTexts.contains(lastText_) ? ExitSuccess : ExitJobFailed;
+}
+
+} // namespace zcv::cli

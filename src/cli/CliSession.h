@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Console.h"
+#include "ConsolePrompts.h"
+#include "PortArgument.h"
+
+#include "app/JobContext.h"
+#include "link/EventLoopClock.h"
+#include "link/QtSerialPort.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace zcv::cli {
+
+// What every subcommand gets: the console and the settings file beside the program.
+struct CliEnvironment
+{
+    Console& console;
+    QString configPath;
+};
+
+// A job's world in zcv: the real port and clock, no window, prompts on the console. Every text
+// the job writes to the status line goes to standard output on a line of its own.
+class CliSession
+{
+public:
+    explicit CliSession(CliEnvironment& env);
+
+    JobContext& context() { return context_; }
+    SerialLink& link() { return link_; }
+    ConsolePrompts& prompts() { return prompts_; }
+    RunState& run() { return run_; }
+
+    // Opens the chosen port with the standing settings; says why on standard error when not.
+    bool openPort(const PortChoice& choice);
+
+    // Runs the job and turns its last status text into the exit status: ExitSuccess when it is
+    // one of successTexts, else ExitJobFailed (also when the job is interrupted).
+    int runJob(const std::function<void(JobContext&)>& job, const QStringList& successTexts);
+
+    // The text the job last wrote to the status line (progress dots not included).
+    QString lastStatusText() const { return lastText_; }
+
+private:
+    CliEnvironment& env_;
+    QtSerialPort port_;
+    EventLoopClock clock_;
+    QString device_; // the port's device while one is chosen
+    SerialLink link_;
+    StatusLine status_;
+    ConsolePrompts prompts_;
+    NoWindowHost host_;
+    RunState run_;
+    NoProgress progress_;
+    JobContext context_;
+    QString lastText_;
+};
+
+} // namespace zcv::cli

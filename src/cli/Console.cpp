@@ -1,0 +1,60 @@
+#include "Console.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace zcv::cli {
+
+Console::Console(QIODevice& in, QIODevice& out, QIODevice& err) : in_(in), out_(out), err_(err) {}
+
+Console& Console::standard()
+{
+    static QFile in;
+    static QFile out;
+    static QFile err;
+    static const bool opened = in.open(stdin, QIODevice::ReadOnly) &&
+                               out.open(stdout, QIODevice::WriteOnly) &&
+                               err.open(stderr, QIODevice::WriteOnly);
+    Q_UNUSED(opened);
+    static Console console(in, out, err);
+    return console;
+}
+
+void Console::write(QIODevice& device, const QString& text)
+{
+    device.write(text.toLocal8Bit());
+    if (auto* file = qobject_cast<QFile*>(&device)) {
+        file->flush();
+    }
+}
+
+void Console::print(const QString& line)
+{
+    write(out_, line + QLatin1Char('\n'));
+}
+
+void Console::error(const QString& line)
+{
+    write(err_, line + QLatin1Char('\n'));
+}
+
+void Console::ask(const QString& text)
+{
+    write(err_, text);
+}
+
+std::optional<QString> Console::readLine()
+{
+    // An empty result is the end of input; an empty line still carries its line end.
+    QByteArray line = in_.readLine();
+    if (line.isEmpty()) {
+        return std::nullopt;
+    }
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return QString::fromLocal8Bit(line);
+}
+
+} // namespace zcv::cli

@@ -1,0 +1,69 @@
+#include "PortArgument.h"
+
+#include "ExitStatus.h"
+
+#include "app/IniFile.h"
+#include "app/PortNaming.h"
+
+#include <algorithm>
+
+namespace zcv::cli {
+namespace {
+
+constexpr int HighestPort = 10;
+
+bool allDigits(const QString& text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+PortChoice choosePort(const QString& argument, const QString& configPath)
+{
+    if (!argument.isEmpty()) {
+        if (!allDigits(argument)) {
+            return {0, argument};
+        }
+        const int n = argument.toInt();
+        if (n < 1 || n > HighestPort) {
+            throw UsageError(QStringLiteral("--port %1: a port number is 1 to %2, or give a "
+                                            "device path")
+                                 .arg(argument)
+                                 .arg(HighestPort));
+        }
+        return {n, {}};
+    }
+    const QString saved =
+        ReadIniValue(QStringLiteral("Settings"), QStringLiteral("Port"), configPath);
+    if (saved.isEmpty()) {
+        return {1, {}};
+    }
+    bool ok = false;
+    const int n = saved.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > HighestPort) {
+        throw UsageError(QStringLiteral("%1 saves the port \"%2\", which is no port from 1 to "
+                                        "%3; give one with --port")
+                             .arg(configPath, saved)
+                             .arg(HighestPort));
+    }
+    return {n, {}};
+}
+
+QString deviceOf(const PortChoice& choice, const QString& configPath)
+{
+    return choice.number > 0 ? deviceForComPort(choice.number, configPath) : choice.device;
+}
+
+QString describePort(const PortChoice& choice, const QString& configPath)
+{
+    if (choice.number == 0) {
+        return choice.device;
+    }
+    const QString device = deviceOf(choice, configPath);
+    const QString name = comPortName(choice.number);
+    return device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
+}
+
+} // namespace zcv::cli

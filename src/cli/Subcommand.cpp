@@ -1,0 +1,42 @@
+#include "Subcommand.h"
+
+#include "ExitStatus.h"
+
+namespace zcv::cli {
+
+const QList<Subcommand>& subcommands()
+{
+    static const QList<Subcommand> all = {
+        {QStringLiteral("report recipe"), QStringLiteral("SOURCE DEST"),
+         QStringLiteral("Write a readable report of the recipe backup file SOURCE to DEST."),
+         runRecipeReportCommand},
+        {QStringLiteral("report system"), QStringLiteral("SOURCE DEST"),
+         QStringLiteral("Write a readable report of the system backup file SOURCE to DEST."),
+         runSystemReportCommand},
+        {QStringLiteral("backup"),
+         QStringLiteral("[--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to N] "
+                        "[--limit N] [--overwrite]"),
+         QStringLiteral("Save the controller's parameters to Recipes.ZC5 and System.ZC5 in DIR."),
+         runBackupCommand},
+        {QStringLiteral("restore"), QStringLiteral("[--port PORT] --dir DIR [--recipes-only]"),
+         QStringLiteral("Write the backup files in DIR back into the controller."),
+         runRestoreCommand},
+        {QStringLiteral("mixlog"), QStringLiteral("[--port PORT] --file FILE"),
+         QStringLiteral("Append the controller's mix log to FILE."), runMixLogCommand},
+        {QStringLiteral("upgrade"), QStringLiteral("[--port PORT] --image FILE [--yes]"),
+         QStringLiteral("Replace the controller's firmware with the image FILE."),
+         runUpgradeCommand},
+        {QStringLiteral("ports"), QString(),
+         QStringLiteral("Show which of COM1 to COM10 open, and the port config.ini saves."),
+         runPortsCommand},
+    };
+    return all;
+}
+
+int notAvailableYet(const Subcommand& command, CliEnvironment& env)
+{
+    env.console.error(QStringLiteral("zcv: %1 is not available yet").arg(command.name));
+    return ExitUsage;
+}
+
+} // namespace zcv::cli

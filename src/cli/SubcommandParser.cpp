@@ -1,0 +1,154 @@
+#include "SubcommandParser.h"
+
+#include "ExitStatus.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace zcv::cli {
+namespace {
+
+const QString HelpName = QStringLiteral("help");
+const QString PortName = QStringLiteral("port");
+constexpr int HighestRecipe = 99;
+
+} // namespace
+
+SubcommandParser::SubcommandParser(const Subcommand& command) : command_(command)
+{
+    // "-port" is no bundle of -p, -o, -r, -t.
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    addOption(
+        QCommandLineOption({QStringLiteral("h"), HelpName}, QStringLiteral("Show this help.")));
+}
+
+void SubcommandParser::addOption(const QCommandLineOption& option)
+{
+    parser_.addOption(option);
+    options_.append(option);
+}
+
+void SubcommandParser::addPortOption()
+{
+    addOption(QCommandLineOption(
+        PortName,
+        QStringLiteral("COM port 1 to 10 (mapped in config.ini), or a device path. Default: "
+                       "the port config.ini saves."),
+        QStringLiteral("PORT")));
+}
+
+bool SubcommandParser::parse(const QStringList& arguments, Console& console)
+{
+    // The parser takes the program name first.
+    if (!parser_.parse(QStringList{QStringLiteral("zcv")} + arguments)) {
+        throw UsageError(QStringLiteral("%1: %2").arg(command_.name, parser_.errorText()));
+    }
+    if (parser_.isSet(HelpName)) {
+        console.print(helpText());
+        return false;
+    }
+    return true;
+}
+
+QString SubcommandParser::required(const QString& name) const
+{
+    const QString v = parser_.value(name);
+    if (!parser_.isSet(name) || v.isEmpty()) {
+        throw UsageError(QStringLiteral("%1 needs --%2").arg(command_.name, name));
+    }
+    return v;
+}
+
+int SubcommandParser::number(const QString& name, int min, int max) const
+{
+    const QString text = parser_.value(name);
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < min || n > max) {
+        throw UsageError(QStringLiteral("--%1 %2: give a whole number from %3 to %4")
+                             .arg(name, text)
+                             .arg(min)
+                             .arg(max));
+    }
+    return n;
+}
+
+QList<int> SubcommandParser::recipeList(const QString& name) const
+{
+    const QString text = parser_.value(name);
+    const auto bad = [&] {
+        return UsageError(QStringLiteral("--%1 %2: give recipe numbers from 1 to %3 and ranges, "
+                                         "such as 1,3,5-9")
+                              .arg(name, text)
+                              .arg(HighestRecipe));
+    };
+    static const QRegularExpression item(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"));
+    QList<int> recipes;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = item.match(part);
+        if (!m.hasMatch()) {
+            throw bad();
+        }
+        const int first = m.captured(1).toInt();
+        const int last = m.hasCaptured(2) ? m.captured(2).toInt() : first;
+        if (first < 1 || last > HighestRecipe || first > last) {
+            throw bad();
+        }
+        for (int r = first; r <= last; ++r) {
+            recipes.append(r);
+        }
+    }
+    std::sort(recipes.begin(), recipes.end());
+    recipes.erase(std::unique(recipes.begin(), recipes.end()), recipes.end());
+    return recipes;
+}
+
+QStringList SubcommandParser::positional(int count, const QString& names) const
+{
+    const QStringList args = parser_.positionalArguments();
+    if (args.size() != count) {
+        throw UsageError(
+            count == 0
+                ? QStringLiteral("%1 takes no argument \"%2\"").arg(command_.name, args.value(0))
+                : QStringLiteral("%1 needs %2").arg(command_.name, names));
+    }
+    return args;
+}
+
+void SubcommandParser::exclusive(const QString& a, const QString& b) const
+{
+    if (parser_.isSet(a) && parser_.isSet(b)) {
+        throw UsageError(
+            QStringLiteral("%1: give --%2 or --%3, not both").arg(command_.name, a, b));
+    }
+}
+
+PortChoice SubcommandParser::port(const QString& configPath) const
+{
+    if (parser_.isSet(PortName) && parser_.value(PortName).isEmpty()) {
+        throw UsageError(QStringLiteral("--port needs a port"));
+    }
+    return choosePort(parser_.value(PortName), configPath);
+}
+
+QString SubcommandParser::helpText() const
+{
+    QString text = QStringLiteral("Usage: zcv %1\n\n%2\n\nOptions:\n")
+                       .arg(command_.usageLine(), command_.summary);
+    for (const QCommandLineOption& option : options_) {
+        QStringList names;
+        for (const QString& n : option.names()) {
+            names.append((n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n);
+        }
+        QString left = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty()) {
+            left += QLatin1Char(' ') + option.valueName();
+        }
+        text += QStringLiteral("  %1  %2\n").arg(left, -18).arg(option.description());
+    }
+    text.chop(1);
+    return text;
+}
+
+} // namespace zcv::cli

@@ -1,0 +1,19 @@
+// zcv report system SOURCE DEST
+
+#include "Subcommand.h"
+#include "SubcommandParser.h"
+
+namespace zcv::cli {
+
+int runSystemReportCommand(const Subcommand& command, const QStringList& arguments,
+                           CliEnvironment& env)
+{
+    SubcommandParser parser(command);
+    if (!parser.parse(arguments, env.console)) {
+        return ExitSuccess;
+    }
+    parser.positional(2, QStringLiteral("SOURCE and DEST"));
+    return notAvailableYet(command, env);
+}
+
+} // namespace zcv::cli

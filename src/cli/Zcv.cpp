@@ -1,0 +1,96 @@
+#include "Zcv.h"
+
+#include "ExitStatus.h"
+#include "Subcommand.h"
+
+#include "app/RunState.h"
+
+namespace zcv::cli {
+namespace {
+
+// The subcommand the arguments name, with the count of words its name takes; null when none.
+const Subcommand* findSubcommand(const QStringList& arguments, int* words)
+{
+    for (const Subcommand& command : subcommands()) {
+        const QStringList name = command.name.split(QLatin1Char(' '));
+        if (arguments.mid(0, name.size()) == name) {
+            *words = int(name.size());
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+QString unknownCommandText(const QStringList& arguments)
+{
+    QStringList kinds;
+    for (const Subcommand& command : subcommands()) {
+        if (command.name.startsWith(arguments.first() + QLatin1Char(' '))) {
+            kinds.append(command.name.section(QLatin1Char(' '), 1));
+        }
+    }
+    if (!kinds.isEmpty()) {
+        return QStringLiteral("%1 needs one of: %2")
+            .arg(arguments.first(), kinds.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("unknown command \"%1\"").arg(arguments.first());
+}
+
+} // namespace
+
+QString usageText()
+{
+    QString text = QStringLiteral("Usage: zcv COMMAND [OPTIONS]\n"
+                                  "\n"
+                                  "The Zelto-Control V utility on the command line.\n"
+                                  "\n"
+                                  "Commands:\n");
+    for (const Subcommand& command : subcommands()) {
+        text += QStringLiteral("  zcv %1\n      %2\n").arg(command.usageLine(), command.summary);
+    }
+    text += QStringLiteral(
+        "\n"
+        "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside the\n"
+        "program maps it to a device) or a device path. Without --port the port saved in\n"
+        "config.ini ([Settings] Port) is used.\n"
+        "Every status text of a job is printed on a line of its own; messages and questions go\n"
+        "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
+        "\n"
+        "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
+    return text;
+}
+
+int runZcv(const QStringList& arguments, CliEnvironment& env)
+{
+    Console& console = env.console;
+    if (arguments.isEmpty()) {
+        console.error(usageText());
+        return ExitUsage;
+    }
+    const QString first = arguments.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+        first == QLatin1String("help")) {
+        console.print(usageText());
+        return ExitSuccess;
+    }
+    if (first == QLatin1String("--version")) {
+        console.print(QStringLiteral("zcv %1").arg(QLatin1String(AppVersionText)));
+        return ExitSuccess;
+    }
+
+    int words = 0;
+    const Subcommand* command = findSubcommand(arguments, &words);
+    try {
+        if (!command) {
+            throw UsageError(unknownCommandText(arguments));
+        }
+        return command->run(*command, arguments.mid(words), env);
+    } catch (const UsageError& e) {
+        console.error(QStringLiteral("zcv: %1").arg(e.message()));
+        console.error(command ? QStringLiteral("Try \"zcv %1 --help\".").arg(command->name)
+                              : QStringLiteral("Try \"zcv --help\"."));
+        return ExitUsage;
+    }
+}
+
+} // namespace zcv::cli

@@ -1,0 +1,118 @@
+// The command exchange in real time, through QSerialPort and the event-loop clock, against
+// zcv-sim on a pseudo-terminal. Each exchange spends its whole 500 ms wait, so the cases are few.
+
+#include "SimProcess.h"
+
+#include "link/EventLoopClock.h"
+#include "link/QtSerialPort.h"
+#include "link/SerialLink.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace zcv;
+using namespace zcv::test;
+
+namespace {
+
+// zcv-sim with the given options, and the utility's link open on its device.
+struct SimLine
+{
+    explicit SimLine(const QStringList& options)
+        : sim(options), link(port, clock, [this](int) { return sim.devicePath(); })
+    {}
+
+    bool open()
+    {
+        if (!sim.start()) {
+            qWarning("%s", qPrintable(sim.error()));
+            return false;
+        }
+        link.setComPortNumber(1);
+        if (!link.openStanding()) {
+            qWarning("%s", qPrintable(link.lastError()));
+            return false;
+        }
+        return true;
+    }
+
+    SimProcess sim;
+    QtSerialPort port;
+    EventLoopClock clock;
+    SerialLink link;
+};
+
+} // namespace
+
+class TestSimExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneExchange_data();
+    void oneExchange();
+    void busyUnitRefusesFirst();
+    void lateReplyIsDiscardedByTheNextExchange();
+};
+
+void TestSimExchange::oneExchange_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("current unit") << QStringList() << 1 << QByteArray("Zelto-Control V 5.10");
+    QTest::newRow("--ident") << QStringList{"--ident", "ZC05 V5.03"} << 1
+                             << QByteArray("ZC05 V5.03");
+    QTest::newRow("--earlier") << QStringList{"--earlier"} << 1 << QByteArray("ZC05 V4.21");
+    QTest::newRow("--crlf, no line feed in the reply")
+        << QStringList{"--crlf"} << 1 << QByteArray("Zelto-Control V 5.10");
+    QTest::newRow("--silent") << QStringList{"--silent"} << 0 << QByteArray();
+    QTest::newRow("--no-cr keeps what came")
+        << QStringList{"--no-cr"} << 0 << QByteArray("Zelto-Control V 5.10");
+}
+
+void TestSimExchange::oneExchange()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, result);
+    QFETCH(QByteArray, reply);
+
+    SimLine line(options);
+    QVERIFY(line.open());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray got = "stale";
+    QCOMPARE(line.link.SendCommand("*3", 500, got), result);
+    QCOMPARE(got, reply);
+    QVERIFY(elapsed.elapsed() >= 500); // the whole wait is spent, even for a quick reply
+}
+
+void TestSimExchange::busyUnitRefusesFirst()
+{
+    SimLine line({"--busy", "1"});
+    QVERIFY(line.open());
+    QByteArray reply;
+    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
+    QCOMPARE(reply, QByteArray("?10"));
+    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
+    QCOMPARE(reply, QByteArray("Zelto-Control V 5.10"));
+}
+
+void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
+{
+    // The first reply ("?10") starts 800 ms after its request, after the 500 ms wait.
+    SimLine line({"--busy", "1", "--delay", "800"});
+    QVERIFY(line.open());
+    QByteArray reply = "stale";
+    QCOMPARE(line.link.SendCommand("*3", 500, reply), 0);
+    QCOMPARE(reply, QByteArray());
+
+    // Let the late "?10" arrive; the next exchange must throw it away before it asks.
+    line.clock.waitMs(400);
+    QCOMPARE(line.link.SendCommand("*3", 1000, reply), 1);
+    QCOMPARE(reply, QByteArray("Zelto-Control V 5.10"));
+}
+
+QTEST_GUILESS_MAIN(TestSimExchange)
+#include "tst_simexchange.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace zcv::test {
+
+// zcv-sim as a separate process on a pseudo-terminal, for tests through a real serial port.
+// It is stopped when the object goes.
+class SimProcess
+{
+public:
+    explicit SimProcess(QStringList options = {});
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // Starts the simulator and reads the device path from its first line. False, with the
+    // reason in error(), when it does not start or prints no path within timeoutMs.
+    bool start(int timeoutMs = 5000);
+    // Asks the simulator to quit and waits for it; kills it when it does not.
+    void stop();
+
+    QString devicePath() const { return devicePath_; }
+    QString error() const { return error_; }
+    // What the simulator wrote to standard error so far.
+    QString errorOutput();
+
+    // The simulator binary beside the other programs of the build.
+    static QString program();
+
+private:
+    QStringList options_;
+    QProcess process_;
+    QString devicePath_;
+    QString error_;
+    QByteArray errors_;
+};
+
+} // namespace zcv::test
