@@ -1,0 +1,83 @@
+# shellcheck shell=bash disable=SC2034
+# Shared by run.sh and test.sh: the packages, the build folder and the build itself.
+# Sourced, not run. BUILD_DIR and JOBS may be set from outside.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+JOBS=${JOBS:-$(nproc)}
+
+# What the build and the tests need on Debian 12. libgl-dev: Qt's Gui package asks for the
+# OpenGL headers at configure time. fonts-liberation2: metric twins of the window's Arial.
+BUILD_PACKAGES=(g++ make cmake qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+                fonts-liberation2)
+# What the window needs on a desktop: the X11/Wayland platform plugins.
+DEMO_PACKAGES=(qt6-qpa-plugins)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Need root or sudo for: $*" >&2
+        exit 1
+    fi
+}
+
+# Installs the packages that are not installed yet; apt-get runs only when one is missing.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing ${missing[*]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+            --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# Configures once, then builds what changed (cmake reconfigures by itself when needed).
+build() {
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# set_ini FILE SECTION KEY VALUE: sets one key of a settings file and keeps everything else,
+# line ends included (a new file gets CR LF, as the utility writes it). Sections and keys match
+# without regard to case, as the utility reads them.
+set_ini() {
+    local file=$1 tmp
+    tmp=$(mktemp)
+    if [ -f "$file" ]; then cat "$file" >"$tmp"; fi
+    awk -v sec="$2" -v key="$3" -v val="$4" '
+        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+        {
+            line = $0; cr = ""
+            if (sub(/\r$/, "", line)) cr = "\r"
+            if (NR == 1) eol = cr
+            if (line ~ /^[ \t]*\[/) {
+                if (insec && !done) { print key "=" val cr; done = 1 }
+                name = trim(line); sub(/^\[/, "", name); sub(/\].*$/, "", name)
+                insec = tolower(trim(name)) == tolower(sec)
+            } else if (insec && !done && index(line, "=") > 0) {
+                k = line; sub(/=.*/, "", k)
+                if (tolower(trim(k)) == tolower(key)) { print key "=" val cr; done = 1; next }
+            }
+            print line cr
+        }
+        END {
+            if (NR == 0) eol = "\r"
+            if (!done) {
+                if (!insec) print "[" sec "]" eol
+                print key "=" val eol
+            }
+        }' "$tmp" >"$tmp.new"
+    cat "$tmp.new" >"$file"
+    rm -f "$tmp" "$tmp.new"
+}
