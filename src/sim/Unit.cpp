@@ -34,14 +34,25 @@ QList<Emission> Unit::hear(QByteArrayView bytes)
     return out;
 }
 
-Emission Unit::reply(const QByteArray& text) const
+QByteArray Unit::lineEnd() const
 {
     const Faults& f = options_.faults;
-    QByteArray bytes = text;
-    if (!f.noTerminator) {
-        bytes += f.crlf ? "\r\n" : "\r";
+    return f.noTerminator ? "" : f.crlf ? "\r\n" : "\r";
+}
+
+Emission Unit::reply(const QByteArray& text) const
+{
+    return Emission{options_.faults.replyDelayMs, text + lineEnd()};
+}
+
+Emission Unit::mixLogStream() const
+{
+    // The whole log in one stream, each record ended like a reply; no end marker follows.
+    QByteArray bytes;
+    for (const QByteArray& record : options_.mixLog) {
+        bytes += record + lineEnd();
     }
-    return Emission{f.replyDelayMs, bytes};
+    return Emission{options_.faults.replyDelayMs, bytes};
 }
 
 QList<Emission> Unit::answerLine(const QByteArray& line)
@@ -59,6 +70,9 @@ QList<Emission> Unit::answerLine(const QByteArray& line)
     }
     if (line == "*3") {
         return {reply(options_.state.ident)};
+    }
+    if (line == "*4") {
+        return {mixLogStream()};
     }
     const QList<QByteArray> words = line.split(' ');
     if (words.size() >= 4 && words[0] == "#") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MixLog.h"
 #include "UnitState.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ struct Faults
     bool silent = false;       // never answers
     int busyReplies = 0;       // answers "?10" to this many requests first
     bool noTerminator = false; // replies lack their CR
-    bool crlf = false;         // replies end in CR LF
+    bool crlf = false;         // replies and mix log records end in CR LF
     qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
     QList<CommandFault> at;    // faults of single parameter commands
 };
@@ -42,6 +43,7 @@ struct UnitOptions
 {
     UnitState state = UnitState::makeDefault(true, 10);
     Faults faults;
+    MixLogRecords mixLog = makeMixLog(20);
 };
 
 class Unit
@@ -57,6 +59,7 @@ public:
     const UnitState& state() const { return options_.state; }
     UnitState& state() { return options_.state; }
     Faults& faults() { return options_.faults; }
+    MixLogRecords& mixLog() { return options_.mixLog; }
     // Counts successful writes, so a front end knows when to save the state.
     int writesAccepted() const { return writesAccepted_; }
 
@@ -66,6 +69,8 @@ private:
     QByteArray read(int recipe, int parameter) const;
     QByteArray write(int recipe, int parameter, const QByteArray& value);
     Emission reply(const QByteArray& text) const;
+    Emission mixLogStream() const;
+    QByteArray lineEnd() const;
 
     UnitOptions options_;
     QByteArray pending_;

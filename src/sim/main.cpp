@@ -73,7 +73,8 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"));
     const QCommandLineOption noCr(QStringLiteral("no-cr"),
                                   QStringLiteral("Send replies without their CR."));
-    const QCommandLineOption crlf(QStringLiteral("crlf"), QStringLiteral("End replies in CR LF."));
+    const QCommandLineOption crlf(QStringLiteral("crlf"),
+                                  QStringLiteral("End replies and mix log records in CR LF."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Start every reply <ms> milliseconds late."),
                                    QStringLiteral("ms"));
@@ -97,8 +98,17 @@ int main(int argc, char* argv[])
         QStringLiteral("Fail one parameter command: R or W, recipe (0: system), parameter and "
                        "busy or silent, as in R:3:19:busy. May be repeated."),
         QStringLiteral("fault"));
+    const QCommandLineOption mixLog(
+        QStringLiteral("mix-log"),
+        QStringLiteral("Answer \"*4\" with the records of <file>, one a line."),
+        QStringLiteral("file"));
+    const QCommandLineOption mixLogRecords(
+        QStringLiteral("mix-log-records"),
+        QStringLiteral("Answer \"*4\" with <n> generated records of about 90 characters each "
+                       "(default 20)."),
+        QStringLiteral("n"), QStringLiteral("20"));
     parser.addOptions({link, ident, earlier, silent, busy, noCr, crlf, delay, charTime, recipes,
-                       state, writeState, failAt});
+                       state, writeState, failAt, mixLog, mixLogRecords});
     parser.process(app);
 
     zsim::UnitOptions options;
@@ -135,6 +145,16 @@ int main(int argc, char* argv[])
         options.faults.at.append(
             {parts[0].at(0).toLatin1(), parts[1].toInt(), parts[2].toInt(),
              parts[3] == "busy" ? zsim::CommandFault::Busy : zsim::CommandFault::Silent});
+    }
+    if (parser.isSet(mixLog)) {
+        QString error;
+        if (!zsim::loadMixLog(parser.value(mixLog), options.mixLog, &error)) {
+            std::fprintf(stderr, "zcv-sim: cannot read %s: %s\n", qPrintable(parser.value(mixLog)),
+                         qPrintable(error));
+            return 1;
+        }
+    } else {
+        options.mixLog = zsim::makeMixLog(parser.value(mixLogRecords).toInt());
     }
     if (parser.isSet(writeState)) {
         return saveState(options.state, parser.value(writeState)) ? 0 : 1;

@@ -1,0 +1,147 @@
+#include "MixLogJob.h"
+
+#include "MixLogFile.h"
+
+#include "link/ControllerCommands.h"
+#include "link/Timing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zcv {
+namespace {
+
+// The input buffer asked for while the log streams in. Since the log is read as it arrives,
+// the size decides nothing about what is kept.
+constexpr qint32 DownloadInputBuffer = 25000;
+
+QString cannotOpen(const QFile& file)
+{
+    return QStringLiteral("Error - cannot open %1 - download aborted")
+        .arg(QFileInfo(file).fileName());
+}
+
+QString cannotWrite(const QFile& file)
+{
+    return QStringLiteral("Error - cannot write %1 - download aborted")
+        .arg(QFileInfo(file).fileName());
+}
+
+bool writeAll(QFile& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
+bool sendLogRequest(SerialLink& link)
+{
+    return link.OpenComPort(9600, 1, QStringLiteral("Text"), DownloadInputBuffer) &&
+           link.port().write(QByteArray(commands::SendMixLog) + '\r') && link.drainOutput();
+}
+
+// Copies every record that arrives within the log window into the file, reading as the
+// characters come, so nothing depends on the size of the port's buffer. After a failed write
+// the window is still waited out, so that the controller has finished its stream before the
+// port goes back to its standing settings. False when a write failed.
+bool captureRecords(JobContext& ctx, QFile& file)
+{
+    SerialPort& port = ctx.link.port();
+    Clock& clock = ctx.clock();
+    mixlogfile::RecordLines records;
+    bool writing = true;
+    const auto readWaiting = [&] {
+        // No more reads than one query reports, so that a stream cannot hold the loop.
+        for (qint64 n = port.inputWaiting(); n > 0; --n) {
+            const QByteArray got = port.read();
+            if (got.isEmpty()) {
+                break;
+            }
+            const QByteArray lines = records.take(got);
+            if (writing && !lines.isEmpty() && !writeAll(file, lines)) {
+                writing = false;
+                ctx.status.set(cannotWrite(file));
+            }
+        }
+    };
+
+    const qint64 end = clock.nowMs() + timing::MixLogWindow.count();
+    while (true) {
+        readWaiting();
+        const qint64 left = end - clock.nowMs();
+        if (left <= 0) {
+            break;
+        }
+        clock.pumpEvents();
+        clock.waitUntil(left, [&] { return port.inputWaiting() > 0; });
+    }
+    // A record whose CR has not come by now is not written.
+    return writing;
+}
+
+void runDownload(JobContext& ctx, const std::function<void(const QString&)>& showLogFile)
+{
+    const QString chosen = ctx.prompts.chooseSaveFile(mixLogFileChoice());
+    if (chosen.isEmpty()) {
+        ctx.status.set(QStringLiteral("Invalid filename - download aborted"));
+        return;
+    }
+
+    ctx.status.set(QStringLiteral("Checking for Zelto-Control V..."));
+    ctx.link.WaitMs(timing::SettlePause.count());
+    QByteArray ident; // any line counts: its content is not looked at
+    if (ctx.link.SendCommand(commands::Identify, timing::PresenceReplyWait.count(), ident) == 0) {
+        ctx.status.set(QStringLiteral("Error - no response "));
+        return;
+    }
+
+    const QString path = QFileInfo(chosen).absoluteFilePath();
+    if (showLogFile) {
+        showLogFile(QDir::toNativeSeparators(path));
+    }
+    // Opened and its head written before "*4" goes out: a file that cannot take the log stops
+    // the download while the controller has sent nothing. Unbuffered, so that a full disk shows
+    // at the write it stops.
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
+        ctx.status.set(cannotOpen(file));
+        return;
+    }
+    if (!writeAll(file, mixlogfile::sectionHead(ctx.wallClock(), ctx.locale))) {
+        ctx.status.set(cannotWrite(file));
+        return;
+    }
+
+    ctx.status.set(QStringLiteral("Reading mix log..."));
+    ctx.link.WaitMs(timing::SettlePause.count());
+    const bool requested = sendLogRequest(ctx.link);
+    const bool written = requested && captureRecords(ctx, file);
+    // Also discards whatever comes after the window.
+    ctx.link.openStanding();
+    file.close();
+    if (!requested) {
+        ctx.status.set(QStringLiteral("Error - port failure - download aborted"));
+    } else if (written) {
+        ctx.status.set(QString::fromLatin1(MixLogCaptured));
+    }
+}
+
+} // namespace
+
+FileChoice mixLogFileChoice()
+{
+    FileChoice choice;
+    choice.initialName = QStringLiteral("ZeltoControlVMixLog"); // no extension is added
+    choice.filterDescription = QStringLiteral("(*.txt)");
+    choice.filterPattern = QStringLiteral("*.txt");
+    return choice;
+}
+
+void downloadMixLog(JobContext& ctx, const std::function<void(const QString& path)>& showLogFile)
+{
+    ctx.status.clear();
+    ctx.host.setPagesEnabled(false);
+    runDownload(ctx, showLogFile);
+    ctx.host.setPagesEnabled(true);
+}
+
+} // namespace zcv

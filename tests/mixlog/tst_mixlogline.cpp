@@ -1,0 +1,95 @@
+// The mix log download in real time, through QSerialPort and the event-loop clock, against
+// zcv-sim on a pseudo-terminal. The download spends its whole 40 s window, so there is one case:
+// a log longer than the download's input buffer, streamed at the line's speed.
+
+#include "MixLog.h"
+#include "MixLogExpectations.h"
+#include "SimProcess.h"
+#include "TestBench.h"
+
+#include "app/JobContext.h"
+#include "link/EventLoopClock.h"
+#include "link/QtSerialPort.h"
+#include "mixlog/MixLogJob.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zcv;
+using namespace zcv::test;
+
+class TestMixLogLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void longLogArrivesWholeAtLineSpeed();
+};
+
+void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
+{
+    // About 28000 characters, 29 s at 9600 baud: more than the buffer, less than the window.
+    constexpr int Records = 300;
+    const QList<QByteArray> records = zsim::makeMixLog(Records);
+    const QByteArray lines = expectedRecordLines(records, true);
+    QVERIFY2(lines.size() > 25000, "the log must not fit the download's input buffer");
+
+    SimProcess sim({"--mix-log-records", QString::number(Records), "--crlf"});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+
+    QtSerialPort port;
+    EventLoopClock clock;
+    SerialLink link(port, clock, [&](int) { return sim.devicePath(); });
+    link.setComPortNumber(1);
+    QVERIFY2(link.openStanding(), qPrintable(link.lastError()));
+    StatusLine status;
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    RunState run;
+    NoProgress progress;
+    JobContext context{link, status, prompts, host, run, progress};
+    context.wallClock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 53)); };
+    context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("Mix.txt"));
+    prompts.saveAnswers.append(logPath);
+
+    // A timer of the window, to see that events are handled throughout the download, and
+    // that the records reach the file while the log still streams in (about 4 s to 33 s).
+    const QByteArray head = expectedSectionHead("12/15/26  2:03:53 PM");
+    QElapsedTimer elapsed;
+    int ticks = 0;
+    qint64 fileSizeAt25s = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (fileSizeAt25s < 0 && elapsed.elapsed() >= 25000) {
+            fileSizeAt25s = QFileInfo(logPath).size();
+        }
+    });
+    ticker.start(100);
+    elapsed.start();
+
+    downloadMixLog(context);
+
+    QCOMPARE(status.text(), QStringLiteral("Mix log captured - file closed"));
+    QFile file(logPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray got = file.readAll();
+    const QByteArray expected = head + lines;
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got, expected);
+    QVERIFY(elapsed.elapsed() >= 44000);
+    QVERIFY2(fileSizeAt25s > head.size() + 15000,
+             qPrintable(QStringLiteral("%1 bytes after 25 s").arg(fileSizeAt25s)));
+    QVERIFY2(ticks >= 300, qPrintable(QStringLiteral("%1 ticks in 44 s").arg(ticks)));
+    QVERIFY(port.isOpen());
+    QCOMPARE(port.settings().inputBufferSize, qint16(1024));
+    QCOMPARE(sim.errorOutput(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestMixLogLine)
+#include "tst_mixlogline.moc"
