@@ -99,13 +99,14 @@ void runReportJob(JobContext& ctx, const ReportKind& kind)
         ctx.status.set(cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
         return;
     }
-    const bool written = report.write(*text) == text->size() && report.flush();
+    bool written = report.write(*text) == text->size() && report.flush();
+    report.close();
+    written = written && report.error() == QFileDevice::NoError;
     if (!written) {
         discard(report);
         ctx.status.set(cancelled(QStringLiteral("cannot write %1"), reportPath));
         return;
     }
-    report.close();
     ctx.status.set(QStringLiteral("Finished"));
 }
 

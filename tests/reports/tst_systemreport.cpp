@@ -2,6 +2,9 @@
 
 #include "reports/SystemReport.h"
 
+#include "backup/BackupFiles.h"
+#include "backup/ParameterTables.h"
+
 #include <QHash>
 #include <QTest>
 
@@ -230,6 +233,7 @@ private slots:
     void currentFormatFile();
     void earlierFormatFile();
     void earlierUnitWithHeaderLine();
+    void fileFromTheBackupWriter();
     void currentHeaderWith45Names();
     void decimalComma();
     void passwordIsNeverWritten_data();
@@ -266,6 +270,30 @@ void TestSystemReport::earlierUnitWithHeaderLine()
 {
     const QByteArray header = "KQ0815 V4.21  01/02/2024    10:11:12";
     QCOMPARE(reportOf(systemFile(header, 45)), header + "\r\n" + lines(EarlierLines));
+}
+
+// The files of the backup runs become the same reports.
+void TestSystemReport::fileFromTheBackupWriter()
+{
+    InitParameterTables();
+    const QDateTime when(QDate(2024, 2, 1), QTime(10, 11, 12));
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    for (const int count : {46, 45}) {
+        const QByteArray header = backupfile::headerLine(
+            count == 46 ? "Zelto-Control V 5.03" : "Zelto-Control V 4.21", when, locale);
+        QList<QByteArray> values;
+        for (int i = 0; i < count; ++i) {
+            values.append(QByteArray::number(Params[i].value));
+        }
+        const QByteArray file = header + backupfile::systemLabelLine(count) +
+                                backupfile::MarkerLine + backupfile::systemValueLine(values);
+        // The earlier unit's header begins with "Zelto-" too: read as the current layout.
+        QByteArrayList expected = CurrentLines;
+        if (count == 45) {
+            expected[30] = "Calibration Type\t0";
+        }
+        QCOMPARE(reportOf(file), header + lines(expected));
+    }
 }
 
 void TestSystemReport::currentHeaderWith45Names()
