@@ -6,6 +6,7 @@
 #include "WindowFrame.h"
 
 #include "app/Locale.h"
+#include "backup/ParameterTables.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,14 +24,6 @@ namespace {
 const QSize OuterSize = twipSize(8030, 7250);
 const QRect MainTabAt = twipRect(0, 480, 7935, 6135);
 const QRect LblStatusAt = twipRect(960, 0, 6975, 495);
-
-// Start-up step of the recipe selection dialog, which starts with the count "99". The dialog
-// is not part of the program yet.
-void prepareRecipeSelectionDialog() {}
-
-// Start-up step of the recipe and system parameter tables that backup and restore go by.
-// They are not part of the program yet.
-void fillParameterTables() {}
 
 // Red text on the highlighted-text colour, centred.
 void setStatusStripLook(QLabel* label)
@@ -77,6 +70,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
 
     host_ = std::make_unique<WindowJobHost>(*MainTab, *Timer1);
     context_.reset(new JobContext{link_, status_, prompts_, *host_, run_, progress_});
+    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
 
     fitIntoFrame();
 }
@@ -141,11 +135,11 @@ void FrmMain::Form_Load()
     fitIntoFrame(); // the frame is known now
     centreOnScreen(this);
 
-    prepareRecipeSelectionDialog();
+    backupRestoreJobs->putRecipeCountAtStartUp();
     run_.DecimalComma = usesDecimalComma(QLocale::system());
     run_.ConfigPath = configPathIn(programFolder_);
     ports_.SetComPort();
-    fillParameterTables();
+    InitParameterTables();
 }
 
 void FrmMain::runJob(const std::function<void(JobContext&)>& job)
@@ -167,6 +161,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
     if (help_) {
         help_->close();
     }
+    backupRestoreJobs->hideRecipeSelection();
     link_.port().close();
     event->accept();
     QCoreApplication::exit(0);

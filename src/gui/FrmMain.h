@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupRestoreJobs.h"
 #include "BackupRestorePage.h"
 #include "FirmwareUpgradePage.h"
 #include "FormatFilesPage.h"
@@ -68,6 +69,7 @@ public:
     std::unique_ptr<FirmwareUpgradePage> firmwareUpgrade;
     std::unique_ptr<MixLogPage> mixLog;
     std::unique_ptr<FormatFilesPage> formatFiles;
+    std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;

@@ -1,0 +1,136 @@
+#include "BackupFolderChooser.h"
+
+#include "app/BackupFolder.h"
+#include "link/Timing.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace zcv::gui {
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+constexpr int IndentPerLevel = 2; // blanks before a folder name per level below the drive
+
+} // namespace
+
+BackupFolderChooser::BackupFolderChooser(QComboBox* drives, QListWidget* folders,
+                                         QLineEdit* newName, QPushButton* createButton,
+                                         UserPrompts& prompts, Clock& clock)
+    : QObject(folders), drives_(drives), folders_(folders), newName_(newName), prompts_(prompts),
+      clock_(clock)
+{
+    {
+        const QSignalBlocker quiet(drives_);
+        drives_->clear();
+        drives_->addItems(backupDrives());
+    }
+    setPath(QDir::currentPath());
+    connect(drives_, &QComboBox::activated, this, &BackupFolderChooser::Drive1_Change);
+    connect(folders_, &QListWidget::itemDoubleClicked, this,
+            &BackupFolderChooser::DirBackup_DblClick);
+    connect(createButton, &QPushButton::clicked, this, &BackupFolderChooser::CmdNewDir_Click);
+}
+
+int BackupFolderChooser::driveIndexFor(const QString& folder) const
+{
+    int best = -1;
+    qsizetype bestLength = -1;
+    const QString cleanFolder = QDir::cleanPath(folder);
+    for (int i = 0; i < drives_->count(); ++i) {
+        const QString drive = QDir::cleanPath(QDir::fromNativeSeparators(drives_->itemText(i)));
+        const bool holds = cleanFolder == drive ||
+                           cleanFolder.startsWith(drive.endsWith('/') ? drive : drive + '/');
+        if (holds && drive.size() > bestLength) {
+            best = i;
+            bestLength = drive.size();
+        }
+    }
+    return best;
+}
+
+bool BackupFolderChooser::setPath(const QString& folder)
+{
+    if (!canOpenFolder(folder)) {
+        return false;
+    }
+    path_ = QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath()));
+    const int drive = driveIndexFor(QDir::fromNativeSeparators(path_));
+    if (drive >= 0) {
+        const QSignalBlocker quiet(drives_);
+        drives_->setCurrentIndex(drive);
+    }
+    refresh();
+    return true;
+}
+
+void BackupFolderChooser::refresh()
+{
+    folders_->clear();
+    const QFileIconProvider icons;
+    const QString drive = drives_->currentIndex() >= 0
+                              ? QDir::cleanPath(QDir::fromNativeSeparators(drives_->currentText()))
+                              : QDir::rootPath();
+    // The chain from the drive down to the open folder.
+    QStringList chain;
+    for (QDir dir(QDir::fromNativeSeparators(path_));;) {
+        chain.prepend(dir.absolutePath());
+        if (QDir::cleanPath(dir.absolutePath()) == drive || !dir.cdUp()) {
+            break;
+        }
+    }
+    int level = 0;
+    for (const QString& folder : std::as_const(chain)) {
+        const QString name = level == 0 ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
+        auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Folder),
+                                         QString(level * IndentPerLevel, ' ') + name, folders_);
+        item->setData(PathRole, folder);
+        ++level;
+    }
+    folders_->setCurrentRow(folders_->count() - 1);
+    const QDir open(QDir::fromNativeSeparators(path_));
+    for (const QString& sub :
+         open.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Folder),
+                                         QString(level * IndentPerLevel, ' ') + sub, folders_);
+        item->setData(PathRole, open.filePath(sub));
+    }
+}
+
+void BackupFolderChooser::Drive1_Change(int index)
+{
+    const QString previous = path_;
+    if (!setPath(QDir::fromNativeSeparators(drives_->itemText(index)))) {
+        prompts_.inform(QStringLiteral("Invalid Directory - please select another"));
+        setPath(previous);
+        // The drive list keeps showing the drive that failed.
+        const QSignalBlocker quiet(drives_);
+        drives_->setCurrentIndex(index);
+    }
+}
+
+void BackupFolderChooser::DirBackup_DblClick(QListWidgetItem* item)
+{
+    const QString folder = item->data(PathRole).toString();
+    if (!setPath(folder)) {
+        prompts_.inform(QStringLiteral("Invalid Directory - please select another"));
+    }
+}
+
+void BackupFolderChooser::CmdNewDir_Click()
+{
+    const NewFolder made = createNewFolder(path_, newName_->text());
+    if (made.path.isEmpty()) {
+        prompts_.inform(made.message);
+        return;
+    }
+    clock_.waitMs(timing::NewFolderPause.count());
+    setPath(made.path);
+}
+
+} // namespace zcv::gui

@@ -1,0 +1,142 @@
+#include "FrmBackup.h"
+
+#include "FormLayout.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace zcv::gui {
+namespace {
+
+// The left column, and the two blocks of boxes on the right: five columns of ten each.
+constexpr int Margin = 12;
+constexpr int LeftWidth = 190;
+constexpr int CellWidth = 48;
+constexpr int CellHeight = 22;
+constexpr int BlockGap = 14;
+constexpr int GridLeft = Margin + LeftWidth + Margin;
+constexpr int GridTop = 40;
+
+} // namespace
+
+FrmBackup::FrmBackup(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("FrmBackup"));
+    setWindowTitle(QStringLiteral("Recipe Selection"));
+    setModal(false);
+    setFont(arial(8.25));
+
+    Label100 = control<QLabel>(this, "Label100", QStringLiteral("Select the recipes to back up"));
+    Label100->setFont(arial(9.75, Bold));
+    Label100->setGeometry(Margin, Margin, 400, 20);
+
+    const char* captions[] = {"All", "All up to recipe number", "Selection"};
+    auto* options = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = control<QRadioButton>(this, "Option1", QString::fromLatin1(captions[i]));
+        Option1[i]->setProperty("index", i);
+        Option1[i]->setGeometry(Margin, GridTop + i * 34, 160, 22);
+        options->addButton(Option1[i], i);
+    }
+    connect(options, &QButtonGroup::idClicked, this, &FrmBackup::Option1_Click);
+
+    TextRecipeMax = control<QLineEdit>(this, "TextRecipeMax");
+    TextRecipeMax->setAlignment(Qt::AlignCenter);
+    TextRecipeMax->setGeometry(Margin + 160, GridTop + 34, 30, 22);
+    connect(TextRecipeMax, &QLineEdit::textChanged, this, &FrmBackup::TextRecipeMax_Change);
+
+    Command1 = control<QPushButton>(this, "Command1", QStringLiteral("OK"));
+    Command1->setStyleSheet(QStringLiteral("QPushButton { background-color: red; }"));
+    Command1->setGeometry(Margin, GridTop + 120, 120, 30);
+    Command2 = control<QPushButton>(this, "Command2", QStringLiteral("Clear All"));
+    Command2->setGeometry(Margin, GridTop + 160, 120, 30);
+    connect(Command1, &QPushButton::clicked, this, &FrmBackup::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &FrmBackup::Command2_Click);
+
+    for (int i = 0; i < RecipeSelection::RecipeCount; ++i) {
+        const int recipe = i + 1;
+        const int block = i / 50;         // 1-50 above, 51-99 below
+        const int column = (i % 50) / 10; // five columns of ten
+        const int row = i % 10;
+        const int x = GridLeft + column * CellWidth;
+        const int y = GridTop + block * (10 * CellHeight + BlockGap) + row * CellHeight;
+        Check1[i] = control<QCheckBox>(this, "Check1");
+        Check1[i]->setProperty("index", i);
+        Check1[i]->setGeometry(x, y, 18, CellHeight);
+        auto* label = control<QLabel>(this, qPrintable(QStringLiteral("Label%1").arg(recipe)),
+                                      QString::number(recipe));
+        label->setGeometry(x + 18, y, CellWidth - 18, CellHeight);
+        connect(Check1[i], &QCheckBox::clicked, this,
+                [this, recipe](bool checked) { selection_.setChecked(recipe, checked); });
+    }
+
+    const int height = GridTop + 2 * 10 * CellHeight + BlockGap + Margin;
+    Command3 = control<QPushButton>(this, "Command3", QStringLiteral("Cancel"));
+    Command3->setGeometry(Margin, height - Margin - 30, 120, 30);
+    connect(Command3, &QPushButton::clicked, this, &FrmBackup::Command3_Click);
+
+    setFixedSize(GridLeft + 5 * CellWidth + Margin, height);
+    showSelection();
+}
+
+QString FrmBackup::recipeMaxText() const
+{
+    return TextRecipeMax->text();
+}
+
+void FrmBackup::setRecipeMaxText(const QString& text)
+{
+    TextRecipeMax->setText(text);
+}
+
+void FrmBackup::showSelection()
+{
+    const QSignalBlocker quiet(TextRecipeMax);
+    for (int i = 0; i < 3; ++i) {
+        Option1[i]->setChecked(selection_.option() == i);
+    }
+    TextRecipeMax->setEnabled(selection_.numberBoxEnabled());
+    Command2->setEnabled(selection_.clearAllEnabled());
+    for (int r = 1; r <= RecipeSelection::RecipeCount; ++r) {
+        Check1[r - 1]->setChecked(selection_.checked(r));
+        Check1[r - 1]->setEnabled(selection_.enabled(r));
+    }
+}
+
+void FrmBackup::Option1_Click(int index)
+{
+    selection_.optionClicked(RecipeSelection::Option(index));
+    showSelection();
+}
+
+void FrmBackup::TextRecipeMax_Change(const QString& text)
+{
+    selection_.setNumberText(text);
+    showSelection();
+}
+
+void FrmBackup::Command1_Click()
+{
+    hide();
+    emit okPressed();
+}
+
+void FrmBackup::Command2_Click()
+{
+    selection_.clearAll();
+    showSelection();
+}
+
+void FrmBackup::Command3_Click()
+{
+    close();
+    deleteLater();
+}
+
+} // namespace zcv::gui

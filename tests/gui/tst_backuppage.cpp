@@ -1,0 +1,204 @@
+// The "Backup / Restore" page: folder choice, Back-Up with the recipe selection, Restore.
+
+#include "SimPeer.h"
+#include "WindowBench.h"
+
+#include "gui/PageControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::gui;
+using namespace zcv::test;
+
+namespace {
+
+struct PageBench : WindowBench
+{
+    PageBench() : peer(zsim::UnitOptions{zsim::UnitState::makeDefault(true, 5), {}})
+    {
+        port.setPeer(&peer);
+        window.Form_Load();
+        QVERIFY(jobs().folders().setPath(backups.path()));
+    }
+    BackupRestoreJobs& jobs() { return *window.backupRestoreJobs; }
+    BackupRestorePage& page() { return *window.backupRestore; }
+    QStringList recipesRead()
+    {
+        QStringList read;
+        for (const QByteArray& line : peer.unit().linesHeard()) {
+            if (line.startsWith("# R ") && line.endsWith(" 4") && !line.startsWith("# R 0")) {
+                read.append(QString::fromLatin1(line.split(' ').at(2)));
+            }
+        }
+        return read;
+    }
+
+    SimPeer peer;
+    QTemporaryDir backups;
+};
+
+} // namespace
+
+class TestBackupPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startUpPutsNinetyNine();
+    void backupThroughTheDialog();
+    void limitIsTakenWhenBackUpIsPressed();
+    void cancelDestroysTheDialog();
+    void overwriteQuestionCancelled();
+    void restoreWritesTheFilesBack();
+    void newFolder();
+    void onlyADoubleClickOpensAFolder();
+};
+
+void TestBackupPage::startUpPutsNinetyNine()
+{
+    PageBench b;
+    FrmBackup* dialog = b.jobs().recipeSelection();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->recipeMaxText(), QStringLiteral("99"));
+    QVERIFY(dialog->Option1[0]->isChecked());
+    QVERIFY(dialog->Check1[0]->isChecked() && dialog->Check1[98]->isChecked());
+    QVERIFY(!dialog->TextRecipeMax->isEnabled());
+    QVERIFY(!dialog->Command2->isEnabled());
+}
+
+void TestBackupPage::backupThroughTheDialog()
+{
+    PageBench b;
+    b.page().OptionRecipe->setChecked(true);
+    b.page().CmdBackUp->click();
+    FrmBackup* dialog = b.jobs().recipeSelection();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(b.window.MainTab->isEnabled());
+
+    dialog->Option1[2]->click(); // "Selection"
+    dialog->Command2->click();   // Clear All
+    dialog->Check1[1]->click();
+    dialog->Check1[3]->click();
+    dialog->Command1->click(); // OK
+
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(b.status.text(), QStringLiteral("Finished"));
+    QCOMPARE(b.recipesRead(), (QStringList{"2", "4"}));
+    QVERIFY(QFile::exists(b.backups.filePath("Recipes.ZC5")));
+    QVERIFY(!QFile::exists(b.backups.filePath("System.ZC5")));
+    QVERIFY(b.page().CmdBackUp->isEnabled());
+    // OK only hid the dialog: the next Back-Up shows the same choices.
+    b.prompts.confirmAnswers = {true};
+    b.page().CmdBackUp->click();
+    QCOMPARE(b.jobs().recipeSelection(), dialog);
+    QVERIFY(dialog->Option1[2]->isChecked());
+    QVERIFY(dialog->Check1[1]->isChecked() && !dialog->Check1[0]->isChecked());
+}
+
+void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
+{
+    PageBench b;
+    b.page().OptionRecipe->setChecked(true);
+    FrmBackup* dialog = b.jobs().recipeSelection();
+    dialog->Option1[1]->click();
+    dialog->TextRecipeMax->setText("2");
+    b.page().CmdBackUp->click();
+    // A number typed now counts only at the next Back-Up.
+    dialog->TextRecipeMax->setText("4");
+    dialog->Option1[0]->click();
+    dialog->Command1->click();
+    QCOMPARE(b.recipesRead(), (QStringList{"1", "2"}));
+}
+
+void TestBackupPage::cancelDestroysTheDialog()
+{
+    PageBench b;
+    b.page().CmdBackUp->click();
+    QPointer<FrmBackup> first = b.jobs().recipeSelection();
+    first->Command3->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(b.peer.unit().linesHeard().isEmpty());
+
+    // A new dialog in its first state: "All", an empty number box, no box checked.
+    b.page().CmdBackUp->click();
+    FrmBackup* second = b.jobs().recipeSelection();
+    QVERIFY(second->isVisible());
+    QVERIFY(second->Option1[0]->isChecked());
+    QVERIFY(second->recipeMaxText().isEmpty());
+    QVERIFY(!second->Check1[0]->isChecked());
+    second->Command3->click();
+}
+
+void TestBackupPage::overwriteQuestionCancelled()
+{
+    PageBench b;
+    QFile f(b.backups.filePath("System.ZC5"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    b.prompts.confirmAnswers = {false};
+    b.page().CmdBackUp->click();
+    QCOMPARE(b.prompts.questions.size(), 1);
+    QVERIFY(b.prompts.questions.first().startsWith("System backup file already exists."));
+    QVERIFY(!b.jobs().recipeSelection()->isVisible());
+    QVERIFY(b.window.MainTab->isEnabled());
+}
+
+void TestBackupPage::restoreWritesTheFilesBack()
+{
+    PageBench b;
+    b.page().CmdBackUp->click();
+    b.jobs().recipeSelection()->Command1->click();
+    QCOMPARE(b.status.text(), QStringLiteral("Finished"));
+
+    b.peer.unit().state().system[101] = "changed";
+    b.page().CmdRestore->click();
+    QCOMPARE(b.status.text(), QStringLiteral("Finished"));
+    QVERIFY(b.peer.unit().state().system[101] != "changed");
+    QVERIFY(b.window.MainTab->isEnabled());
+}
+
+void TestBackupPage::newFolder()
+{
+    PageBench b;
+    b.page().CmdNewDir->click();
+    QCOMPARE(b.prompts.messages.last(),
+             QStringLiteral("Please enter a directory name in the box provided"));
+
+    b.page().TextNewDir->setText("Backup1");
+    b.page().CmdNewDir->click();
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Backup1")));
+    QCOMPARE(b.page().TextNewDir->text(), QStringLiteral("Backup1"));
+
+    // The same name again, below the new folder, works; in the old place it would not.
+    QVERIFY(b.jobs().folders().setPath(b.backups.path()));
+    b.page().CmdNewDir->click();
+    QCOMPARE(b.prompts.messages.last(), QStringLiteral("Error creating directory. Please check"));
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.path()));
+}
+
+void TestBackupPage::onlyADoubleClickOpensAFolder()
+{
+    PageBench b;
+    QVERIFY(QDir(b.backups.path()).mkdir("Sub"));
+    QVERIFY(b.jobs().folders().setPath(b.backups.path()));
+    QListWidget* list = b.page().DirBackup;
+    const QList<QListWidgetItem*> found = list->findItems("Sub", Qt::MatchEndsWith);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.first());
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.path()));
+    emit list->itemDoubleClicked(found.first());
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Sub")));
+    // The drive list shows the drive that holds the folder.
+    QVERIFY(!b.page().Drive1->currentText().isEmpty());
+}
+
+QTEST_MAIN(TestBackupPage)
+#include "tst_backuppage.moc"
