@@ -24,8 +24,6 @@ public:
     // The records that bytes complete, each ended by CR LF as the file holds them. What follows
     // the last CR is kept for the next call.
     QByteArray take(QByteArrayView bytes);
-    // The start of a record whose CR has not come (yet).
-    const QByteArray& unfinished() const { return current_; }
 
 private:
     QByteArray current_;

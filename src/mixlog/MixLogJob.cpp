@@ -71,7 +71,7 @@ bool captureRecords(JobContext& ctx, QFile& file)
         if (left <= 0) {
             break;
         }
-        clock.pumpEvents();
+        clock.pumpEvents(); // the window stays alive also while characters keep coming
         clock.waitUntil(left, [&] { return port.inputWaiting() > 0; });
     }
     // A record whose CR has not come by now is not written.
