@@ -4,6 +4,10 @@
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "backup/BackupJob.h"
+#include "backup/ParameterTables.h"
+#include "backup/RecipeSelection.h"
+
 namespace zcv::cli {
 
 int runBackupCommand(const Subcommand& command, const QStringList& arguments, CliEnvironment& env)
@@ -28,19 +32,46 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
         return ExitSuccess;
     }
     parser.positional(0, {});
-    parser.required(QStringLiteral("dir"));
+    const QString dir = parser.required(QStringLiteral("dir"));
     parser.exclusive(QStringLiteral("select"), QStringLiteral("up-to"));
+    // The choices the recipe selection dialog would hold: "All" unless told otherwise.
+    RecipeSelection selection;
     if (parser.isSet(QStringLiteral("select"))) {
-        parser.recipeList(QStringLiteral("select"));
+        selection.optionClicked(RecipeSelection::Selection);
+        for (const int r : parser.recipeList(QStringLiteral("select"))) {
+            selection.setChecked(r, true);
+        }
     }
     if (parser.isSet(QStringLiteral("up-to"))) {
-        parser.number(QStringLiteral("up-to"), 1, 99);
+        selection.setNumberText(QString::number(parser.number(QStringLiteral("up-to"), 0, 99)));
+        selection.optionClicked(RecipeSelection::UpTo);
     }
-    if (parser.isSet(QStringLiteral("limit"))) {
-        parser.number(QStringLiteral("limit"), 1, 99);
+    // As the recipe count box would hold it: clamped to 1..99, 99 for no number.
+    const QString limit = parser.isSet(QStringLiteral("limit"))
+                              ? parser.value(QStringLiteral("limit"))
+                              : QStringLiteral("99");
+    const PortChoice port = parser.port(env.configPath);
+    const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+
+    if (!parser.isSet(QStringLiteral("overwrite"))) {
+        if (const QString question = overwriteQuestion(dir); !question.isEmpty()) {
+            env.console.print(question.section(QLatin1Char('\r'), 0, 0));
+            return ExitJobFailed;
+        }
     }
-    parser.port(env.configPath);
-    return notAvailableYet(command, env);
+    InitParameterTables();
+    CliSession session(env);
+    session.prompts().setConfirmAnswer(true);
+    if (!session.openPort(port)) {
+        return ExitJobFailed;
+    }
+    return session.runJob(
+        [&](JobContext& ctx) {
+            if (startBackup(ctx, dir, limit)) {
+                runBackup(ctx, dir, recipesOnly, [&](int r) { return selection.isChosen(r); });
+            }
+        },
+        {QStringLiteral("Finished")});
 }
 
 } // namespace zcv::cli

@@ -3,6 +3,9 @@
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "backup/ParameterTables.h"
+#include "backup/RestoreRuns.h"
+
 namespace zcv::cli {
 
 int runRestoreCommand(const Subcommand& command, const QStringList& arguments, CliEnvironment& env)
@@ -17,9 +20,17 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
         return ExitSuccess;
     }
     parser.positional(0, {});
-    parser.required(QStringLiteral("dir"));
-    parser.port(env.configPath);
-    return notAvailableYet(command, env);
+    const QString dir = parser.required(QStringLiteral("dir"));
+    const PortChoice port = parser.port(env.configPath);
+    const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+
+    InitParameterTables();
+    CliSession session(env);
+    if (!session.openPort(port)) {
+        return ExitJobFailed;
+    }
+    return session.runJob([&](JobContext& ctx) { runRestore(ctx, dir, recipesOnly); },
+                          {QStringLiteral("Finished")});
 }
 
 } // namespace zcv::cli
