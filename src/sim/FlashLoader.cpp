@@ -114,6 +114,30 @@ QByteArray versionIn(const QByteArray& image)
 
 } // namespace
 
+bool parseFlashFault(const QString& text, FlashFault* fault)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) {
+        return false;
+    }
+    static const QMap<QString, FlashFault::Step> steps{{"hello", FlashFault::Hello},
+                                                       {"type", FlashFault::Type},
+                                                       {"erase", FlashFault::Erase},
+                                                       {"update", FlashFault::Update}};
+    static const QMap<QString, FlashFault::Kind> kinds{{"silent", FlashFault::Silent},
+                                                       {"wrong", FlashFault::Wrong},
+                                                       {"bad-check", FlashFault::BadCheck}};
+    bool isRecord = false;
+    const int record = parts[0].toInt(&isRecord);
+    if ((!isRecord && !steps.contains(parts[0])) || (isRecord && record < 0) ||
+        !kinds.contains(parts[1])) {
+        return false;
+    }
+    *fault = {isRecord ? FlashFault::Record : steps.value(parts[0]), isRecord ? record : 0,
+              kinds.value(parts[1])};
+    return true;
+}
+
 FlashLoader::FlashLoader(FlashOptions options) : options_(std::move(options)) {}
 
 QList<FlashLoader::Answer> FlashLoader::hear(QByteArrayView bytes, qint64 nowMs)

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QMap>
+#include <QString>
 
 namespace zsim {
 
@@ -21,6 +22,10 @@ struct FlashFault
     int record = 0; // the record number, for Record
     Kind kind = Silent;
 };
+
+// "hello", "type", "erase", "update" or a record number, a colon, and "silent", "wrong" or
+// "bad-check": "3:wrong" refuses record 3. False when the text is none of these.
+bool parseFlashFault(const QString& text, FlashFault* fault);
 
 struct FlashOptions
 {

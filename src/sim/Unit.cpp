@@ -1,5 +1,7 @@
 #include "Unit.h"
 
+#include <chrono>
+
 namespace zsim {
 namespace {
 
@@ -7,6 +9,7 @@ constexpr char Refused[] = "?10";
 constexpr char NoSuchRecipe[] = "?11";
 constexpr char NoSuchParameter[] = "?12";
 constexpr char Accepted[] = "!";
+constexpr char PacketStart = 0x02;
 
 bool toNumber(const QByteArray& word, int* number)
 {
@@ -17,12 +20,21 @@ bool toNumber(const QByteArray& word, int* number)
 
 } // namespace
 
+qint64 UnitOptions::steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 Unit::Unit(UnitOptions options) : options_(std::move(options)) {}
 
 QList<Emission> Unit::hear(QByteArrayView bytes)
 {
     QList<Emission> out;
     for (const char c : bytes) {
+        if (upgrading(c, out)) {
+            continue;
+        }
         if (c == '\r') {
             const QByteArray line = pending_;
             pending_.clear();
@@ -32,6 +44,31 @@ QList<Emission> Unit::hear(QByteArrayView bytes)
         }
     }
     return out;
+}
+
+// A packet start puts the unit into upgrade mode, as if it had been powered up with its tick
+// pressed; it leaves once the new firmware has booted, identifying itself with the image's
+// version. True when the byte went to the boot loader, or was lost on a rebooting unit.
+bool Unit::upgrading(char byte, QList<Emission>& out)
+{
+    const qint64 now = options_.nowMs();
+    if (loader_ && loader_->phase(now) == FlashLoader::Phase::Running) {
+        options_.state.ident = loader_->identAfterReboot();
+        loader_.reset();
+    }
+    if (!loader_ && byte == PacketStart) {
+        loader_.emplace(options_.flash);
+        pending_.clear();
+    }
+    if (!loader_) {
+        return false;
+    }
+    if (loader_->phase(now) == FlashLoader::Phase::Waiting) {
+        for (const FlashLoader::Answer& a : loader_->hear(QByteArrayView(&byte, 1), now)) {
+            out.append({a.delayMs, a.bytes});
+        }
+    }
+    return true;
 }
 
 QByteArray Unit::lineEnd() const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "FlashLoader.h"
 #include "MixLog.h"
 #include "UnitState.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+#include <functional>
+#include <optional>
 
 // The controller's side of the serial line, written from the controller's point of view and
 // sharing no code with the utility, so that a mistake in one cannot hide in the other.
@@ -44,6 +48,11 @@ struct UnitOptions
     UnitState state = UnitState::makeDefault(true, 10);
     Faults faults;
     MixLogRecords mixLog = makeMixLog(20);
+    FlashOptions flash; // the boot loader of the upgrade mode
+    // Milliseconds on a steady clock, for the reboot after an upgrade; tests use a virtual one.
+    std::function<qint64()> nowMs = steadyMs;
+
+    static qint64 steadyMs();
 };
 
 class Unit
@@ -62,8 +71,11 @@ public:
     MixLogRecords& mixLog() { return options_.mixLog; }
     // Counts successful writes, so a front end knows when to save the state.
     int writesAccepted() const { return writesAccepted_; }
+    // The boot loader while the unit is in upgrade mode or rebooting out of it.
+    const FlashLoader* flashLoader() const { return loader_ ? &*loader_ : nullptr; }
 
 private:
+    bool upgrading(char byte, QList<Emission>& out);
     QList<Emission> answerLine(const QByteArray& line);
     QByteArray answerParameterCommand(const QList<QByteArray>& words, bool* silent);
     QByteArray read(int recipe, int parameter) const;
@@ -77,6 +89,7 @@ private:
     QList<QByteArray> linesHeard_;
     int requestsAnswered_ = 0;
     int writesAccepted_ = 0;
+    std::optional<FlashLoader> loader_;
 };
 
 } // namespace zsim

@@ -107,8 +107,24 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer \"*4\" with <n> generated records of about 90 characters each "
                        "(default 20)."),
         QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption bootMs(
+        QStringLiteral("boot-ms"),
+        QStringLiteral("Milliseconds from the flash update until the new firmware answers "
+                       "(default 6000)."),
+        QStringLiteral("ms"), QStringLiteral("6000"));
+    const QCommandLineOption flashFault(
+        QStringLiteral("flash-fault"),
+        QStringLiteral("Fail one step of the upgrade mode: hello, type, erase, update or a record "
+                       "number, and silent, wrong or bad-check, as in 3:wrong. May be repeated."),
+        QStringLiteral("fault"));
+    const QCommandLineOption rebootIdent(
+        QStringLiteral("reboot-ident"),
+        QStringLiteral("After an upgrade, answer \"*3\" with <text> instead of the image's "
+                       "version."),
+        QStringLiteral("text"));
     parser.addOptions({link, ident, earlier, silent, busy, noCr, crlf, delay, charTime, recipes,
-                       state, writeState, failAt, mixLog, mixLogRecords});
+                       state, writeState, failAt, mixLog, mixLogRecords, bootMs, flashFault,
+                       rebootIdent});
     parser.process(app);
 
     zsim::UnitOptions options;
@@ -155,6 +171,19 @@ int main(int argc, char* argv[])
         }
     } else {
         options.mixLog = zsim::makeMixLog(parser.value(mixLogRecords).toInt());
+    }
+    options.flash.bootMs = parser.value(bootMs).toLongLong();
+    options.flash.rebootIdent = parser.value(rebootIdent).toLatin1();
+    for (const QString& text : parser.values(flashFault)) {
+        zsim::FlashFault fault;
+        if (!zsim::parseFlashFault(text, &fault)) {
+            std::fprintf(stderr,
+                         "zcv-sim: --flash-fault wants hello|type|erase|update|record number:"
+                         "silent|wrong|bad-check, not %s\n",
+                         qPrintable(text));
+            return 2;
+        }
+        options.flash.faults.append(fault);
     }
     if (parser.isSet(writeState)) {
         return saveState(options.state, parser.value(writeState)) ? 0 : 1;

@@ -2,6 +2,7 @@
 // keeps, the version it reboots into, and its faults.
 
 #include "FlashLoader.h"
+#include "Unit.h"
 
 #include <QTest>
 
@@ -86,6 +87,9 @@ private slots:
     void ignoresDamagedPackets();
     void hearsNothingOnceTheUpdateStarted();
     void imageWithoutVersionNeverComesBack();
+    void faultsFromTheCommandLine_data();
+    void faultsFromTheCommandLine();
+    void unitEntersUpgradeModeAndRebootsIntoTheImage();
 };
 
 void TestFlashLoader::helpersMatchTheWireVectors()
@@ -262,6 +266,81 @@ void TestFlashLoader::imageWithoutVersionNeverComesBack()
     answersTo(other, hostPacket("Pu"), 0);
     QCOMPARE(other.phase(100), FlashLoader::Phase::Running);
     QCOMPARE(other.identAfterReboot(), QByteArray("Zelto-Control V 5.10"));
+}
+
+void TestFlashLoader::faultsFromTheCommandLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("hello:silent") << "hello:silent" << true << int(FlashFault::Hello) << 0
+                                  << int(FlashFault::Silent);
+    QTest::newRow("type:wrong") << "type:wrong" << true << int(FlashFault::Type) << 0
+                                << int(FlashFault::Wrong);
+    QTest::newRow("erase:wrong") << "erase:wrong" << true << int(FlashFault::Erase) << 0
+                                 << int(FlashFault::Wrong);
+    QTest::newRow("3:bad-check") << "3:bad-check" << true << int(FlashFault::Record) << 3
+                                 << int(FlashFault::BadCheck);
+    QTest::newRow("update:wrong") << "update:wrong" << true << int(FlashFault::Update) << 0
+                                  << int(FlashFault::Wrong);
+    QTest::newRow("unknown step") << "write:wrong" << false << 0 << 0 << 0;
+    QTest::newRow("unknown kind") << "erase:late" << false << 0 << 0 << 0;
+    QTest::newRow("negative record") << "-1:wrong" << false << 0 << 0 << 0;
+    QTest::newRow("no kind") << "erase" << false << 0 << 0 << 0;
+}
+
+void TestFlashLoader::faultsFromTheCommandLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, step);
+    QFETCH(int, record);
+    QFETCH(int, kind);
+
+    FlashFault fault;
+    QCOMPARE(parseFlashFault(text, &fault), valid);
+    if (valid) {
+        QCOMPARE(int(fault.step), step);
+        QCOMPARE(fault.record, record);
+        QCOMPARE(int(fault.kind), kind);
+    }
+}
+
+void TestFlashLoader::unitEntersUpgradeModeAndRebootsIntoTheImage()
+{
+    qint64 now = 0;
+    UnitOptions options;
+    options.nowMs = [&] { return now; };
+    options.flash.bootMs = 3000;
+    Unit unit(options);
+    const auto answers = [&](const QByteArray& bytes) {
+        QByteArray out;
+        for (const Emission& e : unit.hear(bytes)) {
+            out += e.bytes;
+        }
+        return out;
+    };
+
+    QCOMPARE(answers("*3\r"), QByteArray(CurrentIdent) + '\r');
+    QVERIFY(!unit.flashLoader());
+    // The FF FF and the start byte of the first packet switch the unit into upgrade mode.
+    QCOMPARE(answers(hostPacket("P?")), unitPacket("Hello"));
+    QVERIFY(unit.flashLoader());
+    QCOMPARE(answers("*3\r"), QByteArray()); // no line commands in upgrade mode
+    answers(hostPacket("Pe") + hostPacket(recordCommand(0, Record0)));
+    now = 1000;
+    QCOMPARE(answers(hostPacket("Pu")), QByteArray());
+
+    now = 3999; // still booting
+    QCOMPARE(answers("*3\r"), QByteArray());
+    now = 4000;
+    QCOMPARE(answers("*3\r"), QByteArray("Zelto-Control V 6.02\r"));
+    QCOMPARE(unit.state().ident, QByteArray("Zelto-Control V 6.02"));
+    QVERIFY(!unit.flashLoader());
+    QCOMPARE(unit.linesHeard(), (QList<QByteArray>{"*3", "*3"}));
 }
 
 QTEST_GUILESS_MAIN(TestFlashLoader)
