@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ScriptedPrompts.h"
+#include "SimProcess.h"
+
+#include "app/JobContext.h"
+#include "link/QtSerialPort.h"
+
+#include <QtDebug>
+
+namespace zcv::test {
+
+// zcv-sim on a pseudo-terminal and a whole job context on the real port, for upgrade runs in
+// real time. The clock is the caller's, so that it can be measured.
+struct SimLine
+{
+    SimLine(const QStringList& simOptions, Clock& clock, JobProgress& progress)
+        : sim(simOptions),
+          link(port, clock, [this](int) { return sim.devicePath(); }), context{link,    status,
+                                                                               prompts, host,
+                                                                               run,     progress}
+    {}
+
+    bool open()
+    {
+        if (!sim.start()) {
+            qWarning("%s", qPrintable(sim.error()));
+            return false;
+        }
+        link.setComPortNumber(1);
+        if (!link.openStanding()) {
+            qWarning("%s", qPrintable(link.lastError()));
+            return false;
+        }
+        return true;
+    }
+
+    SimProcess sim;
+    QtSerialPort port;
+    SerialLink link;
+    StatusLine status;
+    ScriptedPrompts prompts;
+    NoWindowHost host;
+    RunState run;
+    JobContext context;
+};
+
+} // namespace zcv::test

@@ -1,0 +1,54 @@
+// One upgrade in real time, through QSerialPort and the event-loop clock, against zcv-sim on a
+// pseudo-terminal. The run spends the 5000 ms of silence after "Pu" and one 2000 ms
+// identification request, so it stays the only case.
+
+#include "ImageFiles.h"
+#include "SimLine.h"
+
+#include "link/EventLoopClock.h"
+#include "upgrade/UpgradeJob.h"
+
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::test;
+
+class TestUpgradeSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void imageIsFlashedAndTheUnitComesBackWithItsVersion();
+};
+
+void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
+{
+    const QByteArray version = "Zelto-Control V 6.02";
+    EventLoopClock clock;
+    NoProgress progress;
+    // Replies at the pace of 19200 baud; the new firmware is up before the first request.
+    SimLine line({"--boot-ms", "1000", "--char-us", "521"}, clock, progress);
+    QVERIFY(line.open());
+    ImageFiles files;
+    line.prompts.openAnswers.append(
+        files.write(QStringLiteral("upgrade.bin"), workingImage(1000, version)));
+    QStringList texts;
+    QObject::connect(&line.status, &StatusLine::written,
+                     [&](const QString& text) { texts.append(text); });
+
+    NoUpgradePage page;
+    runUpgrade(line.context, page);
+
+    QCOMPARE(line.status.text(), QStringLiteral("Completed successfully"));
+    QCOMPARE(texts.count(QStringLiteral("Programming...please wait...0%")), 1);
+    QCOMPARE(texts.filter(QStringLiteral("Programming")).size(), 8);
+    QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
+    QCOMPARE(line.run.FirmwareVersion, version);
+
+    // The unit runs the new firmware and says so when asked again.
+    QByteArray reply;
+    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
+    QCOMPARE(reply, version);
+}
+
+QTEST_GUILESS_MAIN(TestUpgradeSim)
+#include "tst_upgradesim.moc"
