@@ -3,6 +3,8 @@
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "mixlog/MixLogJob.h"
+
 namespace zcv::cli {
 
 int runMixLogCommand(const Subcommand& command, const QStringList& arguments, CliEnvironment& env)
@@ -16,9 +18,16 @@ int runMixLogCommand(const Subcommand& command, const QStringList& arguments, Cl
         return ExitSuccess;
     }
     parser.positional(0, {});
-    parser.required(QStringLiteral("file"));
-    parser.port(env.configPath);
-    return notAvailableYet(command, env);
+    const QString file = parser.required(QStringLiteral("file"));
+    const PortChoice port = parser.port(env.configPath);
+
+    CliSession session(env);
+    session.prompts().setSaveFile(file);
+    if (!session.openPort(port)) {
+        return ExitJobFailed;
+    }
+    return session.runJob([](JobContext& ctx) { downloadMixLog(ctx); },
+                          {QString::fromLatin1(MixLogCaptured)});
 }
 
 } // namespace zcv::cli

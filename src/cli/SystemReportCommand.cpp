@@ -3,6 +3,8 @@
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "reports/ReportJob.h"
+
 namespace zcv::cli {
 
 int runSystemReportCommand(const Subcommand& command, const QStringList& arguments,
@@ -12,8 +14,12 @@ int runSystemReportCommand(const Subcommand& command, const QStringList& argumen
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
     }
-    parser.positional(2, QStringLiteral("SOURCE and DEST"));
-    return notAvailableYet(command, env);
+    const QStringList files = parser.positional(2, QStringLiteral("SOURCE and DEST"));
+
+    CliSession session(env);
+    session.prompts().setOpenFile(files.at(0));
+    session.prompts().setSaveFile(files.at(1));
+    return session.runJob(runSystemReport, {QStringLiteral("Finished")});
 }
 
 } // namespace zcv::cli

@@ -7,6 +7,8 @@
 
 #include "app/Locale.h"
 #include "backup/ParameterTables.h"
+#include "mixlog/MixLogJob.h"
+#include "reports/ReportJob.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -71,6 +73,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     host_ = std::make_unique<WindowJobHost>(*MainTab, *Timer1);
     context_.reset(new JobContext{link_, status_, prompts_, *host_, run_, progress_});
     backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
+    connectJobs();
 
     fitIntoFrame();
 }
@@ -149,6 +152,20 @@ void FrmMain::runJob(const std::function<void(JobContext&)>& job)
     } catch (const JobInterrupted&) {
         // The window was closed during the job and the program is ending.
     }
+}
+
+void FrmMain::connectJobs()
+{
+    connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
+        runJob([this](JobContext& ctx) {
+            downloadMixLog(ctx,
+                           [this](const QString& path) { mixLog->LblMixLogFile->setText(path); });
+        });
+    });
+    connect(formatFiles->Command3, &QPushButton::clicked, this,
+            [this] { runJob(runRecipeReport); });
+    connect(formatFiles->Command4, &QPushButton::clicked, this,
+            [this] { runJob(runSystemReport); });
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)

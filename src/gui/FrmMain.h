@@ -80,6 +80,8 @@ protected:
 private:
     void buildStatusStrip(QWidget* client);
     void buildMenus();
+    // The buttons of the jobs on pages 1 to 3.
+    void connectJobs();
     // Gives the window its outer size and, once the frame is known, fits the page control
     // into what is left of the client area.
     void fitIntoFrame();

@@ -1,0 +1,75 @@
+// The job buttons of pages 1 to 3 run their jobs on the window's job context.
+
+#include "SimPeer.h"
+#include "WindowBench.h"
+
+#include "gui/PageControl.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::gui;
+using namespace zcv::test;
+
+class TestJobButtons : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mixLogDownload();
+    void reports_data();
+    void reports();
+};
+
+void TestJobButtons::mixLogDownload()
+{
+    WindowBench b;
+    SimPeer unit;
+    b.port.setPeer(&unit);
+    b.window.Form_Load();
+    const QString log = b.filePath("log.txt");
+    b.prompts.saveAnswers = {log};
+
+    b.window.mixLog->CmdMixLog->click();
+    QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
+    QCOMPARE(b.window.mixLog->LblMixLogFile->text(), QDir::toNativeSeparators(log));
+    QVERIFY(QFileInfo(log).size() > 0);
+    QVERIFY(b.window.MainTab->isEnabled());
+}
+
+void TestJobButtons::reports_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QByteArray>("reportStart");
+
+    QTest::newRow("recipe") << false << QByteArray("Recipe No.\tFirst Mix Time\t\r\n@\r\n1\t30\r\n")
+                            << QByteArray("\r\nRecipe No.\t1\r\n");
+    QTest::newRow("system") << true << QByteArray("Water mode\t\r\n@\r\n2\t\r\n")
+                            << QByteArray("Water mode\tTimed\r\n");
+}
+
+void TestJobButtons::reports()
+{
+    QFETCH(bool, system);
+    QFETCH(QByteArray, backup);
+    QFETCH(QByteArray, reportStart);
+
+    WindowBench b;
+    b.window.Form_Load();
+    b.writeFile("backup.ZC5", backup);
+    b.prompts.openAnswers = {b.filePath("backup.ZC5")};
+    b.prompts.saveAnswers = {b.filePath("report.txt")};
+    (system ? b.window.formatFiles->Command4 : b.window.formatFiles->Command3)->click();
+
+    QCOMPARE(b.status.text(), QStringLiteral("Finished"));
+    QFile report(b.filePath("report.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY2(report.readAll().startsWith(reportStart), qPrintable(b.filePath("report.txt")));
+    QVERIFY(b.window.MainTab->isEnabled());
+}
+
+QTEST_MAIN(TestJobButtons)
+#include "tst_jobbuttons.moc"
