@@ -189,6 +189,11 @@ int main(int argc, char* argv[])
         return saveState(options.state, parser.value(writeState)) ? 0 : 1;
     }
 
+    // A new state file shows the unit as it starts, before anything is written to it.
+    if (!statePath.isEmpty() && !QFile::exists(statePath) && !saveState(options.state, statePath)) {
+        return 1;
+    }
+
     zsim::Unit unit(options);
     zsim::PtyLine line(unit, parser.value(charTime).toLongLong());
     if (!line.open()) {
