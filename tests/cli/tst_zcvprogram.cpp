@@ -137,10 +137,10 @@ void TestZcvProgram::usageErrors_data()
     QTest::newRow("--select and --up-to")
         << QStringList{"backup", "--dir", "d", "--select", "1", "--up-to", "5"} << none
         << "not both";
-    QTest::newRow("--up-to 0") << QStringList{"backup", "--dir", "d", "--up-to", "0"} << none
-                               << "1 to 99";
-    QTest::newRow("--limit letters")
-        << QStringList{"backup", "--dir", "d", "--limit", "x"} << none << "--limit x";
+    QTest::newRow("--up-to 100") << QStringList{"backup", "--dir", "d", "--up-to", "100"} << none
+                                 << "--up-to 100";
+    QTest::newRow("--up-to letters")
+        << QStringList{"backup", "--dir", "d", "--up-to", "x"} << none << "--up-to x";
     QTest::newRow("port 11") << QStringList{"backup", "--dir", "d", "--port", "11"} << none
                              << "--port 11";
     QTest::newRow("saved port no number") << QStringList{"restore", "--dir", "d"}
