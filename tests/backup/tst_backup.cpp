@@ -68,7 +68,7 @@ QByteArray systemLine(const zsim::UnitState& s, int last)
 struct BackupBench : TestBench
 {
     explicit BackupBench(bool current = true, int recipes = 10)
-        : peer(zsim::UnitOptions{zsim::UnitState::makeDefault(current, recipes), {}})
+        : peer(zsim::UnitState::makeDefault(current, recipes))
     {
         port.setPeer(&peer);
         context.wallClock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 53)); };

@@ -42,7 +42,7 @@ QByteArray systemLine(const QMap<int, QByteArray>& replaced = {}, int last = 146
 struct RestoreBench : TestBench
 {
     explicit RestoreBench(bool currentUnit = true)
-        : peer(zsim::UnitOptions{zsim::UnitState::makeDefault(currentUnit, 0), {}})
+        : peer(zsim::UnitState::makeDefault(currentUnit, 0))
     {
         port.setPeer(&peer);
     }
@@ -350,7 +350,7 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
 {
     // Back up a unit with 4 recipes ...
     TestBench source;
-    SimPeer sourceUnit(zsim::UnitOptions{zsim::UnitState::makeDefault(true, 4), {}});
+    SimPeer sourceUnit(zsim::UnitState::makeDefault(true, 4));
     source.port.setPeer(&sourceUnit);
     QTemporaryDir dir;
     source.run.RecipeLimit = 99;
@@ -363,7 +363,7 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     for (auto& value : other.system) {
         value = "0";
     }
-    SimPeer targetUnit(zsim::UnitOptions{other, {}});
+    SimPeer targetUnit(other);
     target.port.setPeer(&targetUnit);
     runRestore(target.context, dir.path(), false);
     QCOMPARE(target.status.text(), QStringLiteral("Finished"));

@@ -22,7 +22,7 @@ namespace {
 
 struct PageBench : WindowBench
 {
-    PageBench() : peer(zsim::UnitOptions{zsim::UnitState::makeDefault(true, 5), {}})
+    PageBench() : peer(zsim::UnitState::makeDefault(true, 5))
     {
         port.setPeer(&peer);
         window.Form_Load();

@@ -10,6 +10,8 @@ class SimPeer final : public Peer
 {
 public:
     explicit SimPeer(zsim::UnitOptions options = {}) : unit_(std::move(options)) {}
+    // A unit holding these settings, without faults.
+    explicit SimPeer(zsim::UnitState state) : unit_(withState(std::move(state))) {}
     QList<PeerReply> hear(QByteArrayView bytes) override
     {
         QList<PeerReply> out;
@@ -21,6 +23,13 @@ public:
     zsim::Unit& unit() { return unit_; }
 
 private:
+    static zsim::UnitOptions withState(zsim::UnitState state)
+    {
+        zsim::UnitOptions options;
+        options.state = std::move(state);
+        return options;
+    }
+
     zsim::Unit unit_;
 };
 
