@@ -20,7 +20,7 @@ bool toNumber(const QByteArray& word, int* number)
 
 } // namespace
 
-qint64 UnitOptions::steadyMs()
+qint64 Unit::steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -51,13 +51,13 @@ QList<Emission> Unit::hear(QByteArrayView bytes)
 // version. True when the byte went to the boot loader, or was lost on a rebooting unit.
 bool Unit::upgrading(char byte, QList<Emission>& out)
 {
-    const qint64 now = options_.nowMs();
+    const qint64 now = nowMs_();
     if (loader_ && loader_->phase(now) == FlashLoader::Phase::Running) {
         options_.state.ident = loader_->identAfterReboot();
         loader_.reset();
     }
     if (!loader_ && byte == PacketStart) {
-        loader_.emplace(options_.flash);
+        loader_.emplace(flash_);
         pending_.clear();
     }
     if (!loader_) {

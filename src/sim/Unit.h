@@ -48,11 +48,6 @@ struct UnitOptions
     UnitState state = UnitState::makeDefault(true, 10);
     Faults faults;
     MixLogRecords mixLog = makeMixLog(20);
-    FlashOptions flash; // the boot loader of the upgrade mode
-    // Milliseconds on a steady clock, for the reboot after an upgrade; tests use a virtual one.
-    std::function<qint64()> nowMs = steadyMs;
-
-    static qint64 steadyMs();
 };
 
 class Unit
@@ -71,10 +66,15 @@ public:
     MixLogRecords& mixLog() { return options_.mixLog; }
     // Counts successful writes, so a front end knows when to save the state.
     int writesAccepted() const { return writesAccepted_; }
+    // How the boot loader of the upgrade mode behaves, from the next packet start on.
+    FlashOptions& flashOptions() { return flash_; }
     // The boot loader while the unit is in upgrade mode or rebooting out of it.
     const FlashLoader* flashLoader() const { return loader_ ? &*loader_ : nullptr; }
+    // Milliseconds on a steady clock, for the reboot after an upgrade; tests set a virtual one.
+    void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
 
 private:
+    static qint64 steadyMs();
     bool upgrading(char byte, QList<Emission>& out);
     QList<Emission> answerLine(const QByteArray& line);
     QByteArray answerParameterCommand(const QList<QByteArray>& words, bool* silent);
@@ -89,6 +89,8 @@ private:
     QList<QByteArray> linesHeard_;
     int requestsAnswered_ = 0;
     int writesAccepted_ = 0;
+    FlashOptions flash_;
+    std::function<qint64()> nowMs_ = steadyMs;
     std::optional<FlashLoader> loader_;
 };
 

@@ -172,8 +172,9 @@ int main(int argc, char* argv[])
     } else {
         options.mixLog = zsim::makeMixLog(parser.value(mixLogRecords).toInt());
     }
-    options.flash.bootMs = parser.value(bootMs).toLongLong();
-    options.flash.rebootIdent = parser.value(rebootIdent).toLatin1();
+    zsim::FlashOptions flash;
+    flash.bootMs = parser.value(bootMs).toLongLong();
+    flash.rebootIdent = parser.value(rebootIdent).toLatin1();
     for (const QString& text : parser.values(flashFault)) {
         zsim::FlashFault fault;
         if (!zsim::parseFlashFault(text, &fault)) {
@@ -183,7 +184,7 @@ int main(int argc, char* argv[])
                          qPrintable(text));
             return 2;
         }
-        options.flash.faults.append(fault);
+        flash.faults.append(fault);
     }
     if (parser.isSet(writeState)) {
         return saveState(options.state, parser.value(writeState)) ? 0 : 1;
@@ -195,6 +196,7 @@ int main(int argc, char* argv[])
     }
 
     zsim::Unit unit(options);
+    unit.flashOptions() = flash;
     zsim::PtyLine line(unit, parser.value(charTime).toLongLong());
     if (!line.open()) {
         std::fprintf(stderr, "zcv-sim: %s\n", qPrintable(line.error()));

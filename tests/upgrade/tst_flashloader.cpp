@@ -312,10 +312,9 @@ void TestFlashLoader::faultsFromTheCommandLine()
 void TestFlashLoader::unitEntersUpgradeModeAndRebootsIntoTheImage()
 {
     qint64 now = 0;
-    UnitOptions options;
-    options.nowMs = [&] { return now; };
-    options.flash.bootMs = 3000;
-    Unit unit(options);
+    Unit unit;
+    unit.setClock([&] { return now; });
+    unit.flashOptions().bootMs = 3000;
     const auto answers = [&](const QByteArray& bytes) {
         QByteArray out;
         for (const Emission& e : unit.hear(bytes)) {
