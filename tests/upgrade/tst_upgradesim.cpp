@@ -1,6 +1,6 @@
 // One upgrade in real time, through QSerialPort and the event-loop clock, against zcv-sim on a
-// pseudo-terminal. The run spends the 5000 ms of silence after "Pu" and one 2000 ms
-// identification request, so it stays the only case.
+// pseudo-terminal. A whole run spends the 5000 ms of silence after "Pu" and one 2000 ms
+// identification request, so there is one; a refused record ends a run within a second.
 
 #include "ImageFiles.h"
 #include "SimLine.h"
@@ -18,6 +18,7 @@ class TestUpgradeSim : public QObject
     Q_OBJECT
 private slots:
     void imageIsFlashedAndTheUnitComesBackWithItsVersion();
+    void refusedRecordEndsTheRun();
 };
 
 void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
@@ -48,6 +49,26 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
     QByteArray reply;
     QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
     QCOMPARE(reply, version);
+}
+
+void TestUpgradeSim::refusedRecordEndsTheRun()
+{
+    EventLoopClock clock;
+    NoProgress progress;
+    SimLine line({"--flash-fault", "1:wrong", "--char-us", "521"}, clock, progress);
+    QVERIFY(line.open());
+    ImageFiles files;
+    line.prompts.openAnswers.append(
+        files.write(QStringLiteral("upgrade.bin"), workingImage(1000, "Zelto-Control V 6.02")));
+
+    NoUpgradePage page;
+    runUpgrade(line.context, page);
+
+    QCOMPARE(line.status.text(), QStringLiteral("ERROR: Flash download fail"));
+    QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
+    // Still in upgrade mode: line commands go unanswered.
+    QByteArray reply;
+    QCOMPARE(line.link.SendCommand("*3", 100, reply), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeSim)
