@@ -47,7 +47,7 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
         ctx.status.set(programmingProgress(i, count));
         ++i;
         ctx.progress.report(QString::fromLatin1(upgradetext::Programming), i, count);
-        ctx.clock().pumpEvents(); // Cancel is pressed here
+        ctx.clock().pumpEvents(); // a click on Cancel is handled here at the latest
         if (ctx.run.CancelRequested || i >= count) {
             return true;
         }
