@@ -26,7 +26,8 @@ void EventLoopClock::pumpEvents()
 bool EventLoopClock::waitUntil(qint64 ms, const std::function<bool()>& done)
 {
     throwIfShuttingDown();
-    const qint64 deadline = nowMs() + ms;
+    // Measured in nanoseconds, so that a wait never ends short by a part of a millisecond.
+    const qint64 deadlineNs = elapsed_.nsecsElapsed() + ms * 1'000'000;
     // The timer only wakes the loop; processEvents below blocks until it or any other event.
     QTimer wake;
     wake.setSingleShot(true);
@@ -36,11 +37,12 @@ bool EventLoopClock::waitUntil(qint64 ms, const std::function<bool()>& done)
         if (done()) {
             return true;
         }
-        const qint64 left = deadline - nowMs();
-        if (left <= 0) {
+        const qint64 leftNs = deadlineNs - elapsed_.nsecsElapsed();
+        if (leftNs <= 0) {
             return false;
         }
-        wake.start(int(qMin<qint64>(left, 24 * 3600 * 1000)));
+        const qint64 leftMs = (leftNs + 999'999) / 1'000'000;
+        wake.start(int(qMin<qint64>(leftMs, 24 * 3600 * 1000)));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         throwIfShuttingDown();
     }
