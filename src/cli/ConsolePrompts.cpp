@@ -16,6 +16,13 @@ void ConsolePrompts::show(const QString& text)
 void ConsolePrompts::inform(const QString& text)
 {
     show(text);
+    if (waitAfterMessages_) {
+        // The end of input counts as Enter: nobody is there to press it.
+        console_.ask(QStringLiteral("Press Enter to continue. "));
+        if (!console_.readLine()) {
+            console_.error(QString());
+        }
+    }
 }
 
 bool ConsolePrompts::confirmOkCancel(const QString& text)

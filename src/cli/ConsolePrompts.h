@@ -17,6 +17,8 @@ public:
 
     // The answer to every OK/Cancel question (--yes, --overwrite); unset asks on standard input.
     void setConfirmAnswer(std::optional<bool> answer) { confirmAnswer_ = answer; }
+    // Whether a message waits for Enter before the job goes on, as a message box waits for OK.
+    void setWaitAfterMessages(bool wait) { waitAfterMessages_ = wait; }
     // The files that the job's open and save dialogs would offer; empty cancels the dialog.
     void setOpenFile(const QString& path) { openFile_ = path; }
     void setSaveFile(const QString& path) { saveFile_ = path; }
@@ -31,6 +33,7 @@ private:
 
     Console& console_;
     std::optional<bool> confirmAnswer_;
+    bool waitAfterMessages_ = false;
     QString openFile_;
     QString saveFile_;
 };

@@ -33,10 +33,4 @@ const QList<Subcommand>& subcommands()
     return all;
 }
 
-int notAvailableYet(const Subcommand& command, CliEnvironment& env)
-{
-    env.console.error(QStringLiteral("zcv: %1 is not available yet").arg(command.name));
-    return ExitUsage;
-}
-
 } // namespace zcv::cli

@@ -40,7 +40,4 @@ int runMixLogCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runUpgradeCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runPortsCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 
-// Says on standard error that the job is not built into zcv yet; returns ExitUsage.
-int notAvailableYet(const Subcommand& command, CliEnvironment& env);
-
 } // namespace zcv::cli

@@ -3,6 +3,10 @@
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "upgrade/UpgradeJob.h"
+#include "upgrade/UpgradePage.h"
+#include "upgrade/UpgradeTexts.h"
+
 namespace zcv::cli {
 
 int runUpgradeCommand(const Subcommand& command, const QStringList& arguments, CliEnvironment& env)
@@ -17,9 +21,22 @@ int runUpgradeCommand(const Subcommand& command, const QStringList& arguments, C
         return ExitSuccess;
     }
     parser.positional(0, {});
-    parser.required(QStringLiteral("image"));
-    parser.port(env.configPath);
-    return notAvailableYet(command, env);
+    const QString image = parser.required(QStringLiteral("image"));
+    const PortChoice port = parser.port(env.configPath);
+
+    CliSession session(env);
+    session.prompts().setOpenFile(image);
+    if (parser.isSet(QStringLiteral("yes"))) {
+        session.prompts().setConfirmAnswer(true);
+    } else {
+        session.prompts().setWaitAfterMessages(true); // the operator instructions
+    }
+    if (!session.openPort(port)) {
+        return ExitJobFailed;
+    }
+    NoUpgradePage page;
+    return session.runJob([&](JobContext& ctx) { runUpgrade(ctx, page); },
+                          {QString::fromLatin1(upgradetext::Completed)});
 }
 
 } // namespace zcv::cli

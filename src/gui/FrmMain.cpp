@@ -9,6 +9,7 @@
 #include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
 #include "reports/ReportJob.h"
+#include "upgrade/UpgradeJob.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -156,12 +157,17 @@ void FrmMain::runJob(const std::function<void(JobContext&)>& job)
 
 void FrmMain::connectJobs()
 {
+    upgradePage_ = std::make_unique<WindowUpgradePage>(*firmwareUpgrade);
     connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
         runJob([this](JobContext& ctx) {
             downloadMixLog(ctx,
                            [this](const QString& path) { mixLog->LblMixLogFile->setText(path); });
         });
     });
+    connect(firmwareUpgrade->CmdUpgrade, &QPushButton::clicked, this,
+            [this] { runJob([this](JobContext& ctx) { runUpgrade(ctx, *upgradePage_); }); });
+    connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, this,
+            [this] { cancelUpgrade(run_); });
     connect(formatFiles->Command3, &QPushButton::clicked, this,
             [this] { runJob(runRecipeReport); });
     connect(formatFiles->Command4, &QPushButton::clicked, this,

@@ -7,6 +7,7 @@
 #include "FrmHelp.h"
 #include "MixLogPage.h"
 #include "WindowJobHost.h"
+#include "WindowUpgradePage.h"
 
 #include "app/ComPortSelection.h"
 #include "app/JobContext.h"
@@ -103,6 +104,7 @@ private:
     NoProgress progress_;
     std::unique_ptr<JobContext> context_;
     QPointer<FrmHelp> help_;
+    std::unique_ptr<WindowUpgradePage> upgradePage_;
 };
 
 } // namespace zcv::gui

@@ -1,5 +1,7 @@
 // The job buttons of pages 1 to 3 run their jobs on the window's job context.
 
+#include "../upgrade/FlashPeer.h"
+#include "../upgrade/ImageFiles.h"
 #include "SimPeer.h"
 #include "WindowBench.h"
 
@@ -21,6 +23,7 @@ private slots:
     void mixLogDownload();
     void reports_data();
     void reports();
+    void upgradeWithCancel();
 };
 
 void TestJobButtons::mixLogDownload()
@@ -69,6 +72,40 @@ void TestJobButtons::reports()
     QVERIFY(report.open(QIODevice::ReadOnly));
     QVERIFY2(report.readAll().startsWith(reportStart), qPrintable(b.filePath("report.txt")));
     QVERIFY(b.window.MainTab->isEnabled());
+}
+
+void TestJobButtons::upgradeWithCancel()
+{
+    WindowBench b;
+    FlashPeer unit(b.clock);
+    b.port.setPeer(&unit);
+    b.window.Form_Load();
+    ImageFiles images;
+    b.prompts.openAnswers = {
+        images.write("image.bin", workingImage(128 * 8, "Zelto-Control V 6.00"))};
+
+    FirmwareUpgradePage& page = *b.window.firmwareUpgrade;
+    int records = 0;
+    bool sawPageDuringRun = false;
+    b.clock.setPumpHook([&] {
+        if (b.status.text().startsWith("Programming") && ++records == 2) {
+            sawPageDuringRun = page.CmdCancel->isVisibleTo(page.page) &&
+                               !page.CmdUpgrade->isVisibleTo(page.page) &&
+                               page.LblSoftware->text() == "Zelto-Control V 6.00" &&
+                               !b.window.MainTab->isTabEnabled(0) &&
+                               !b.window.MainTab->isTabEnabled(2);
+            page.CmdCancel->click();
+        }
+    });
+    page.CmdUpgrade->click();
+
+    QVERIFY(sawPageDuringRun);
+    QCOMPARE(b.status.text(), QStringLiteral("Upgrade Cancelled"));
+    QVERIFY(page.CmdUpgrade->isVisibleTo(page.page));
+    QVERIFY(!page.CmdCancel->isVisibleTo(page.page));
+    QVERIFY(page.LblFile->text().isEmpty() && page.LblSoftware->text().isEmpty());
+    QVERIFY(b.window.MainTab->isTabEnabled(0) && b.window.MainTab->isTabEnabled(2));
+    QCOMPARE(b.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
 }
 
 QTEST_MAIN(TestJobButtons)
