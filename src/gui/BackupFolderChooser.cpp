@@ -25,6 +25,7 @@ BackupFolderChooser::BackupFolderChooser(QComboBox* drives, QListWidget* folders
     : QObject(folders), drives_(drives), folders_(folders), newName_(newName), prompts_(prompts),
       clock_(clock)
 {
+    folders_->setIconSize(QSize(16, 16)); // small folder icons, so that several rows fit
     {
         const QSignalBlocker quiet(drives_);
         drives_->clear();
