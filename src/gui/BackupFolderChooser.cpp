@@ -95,11 +95,16 @@ void BackupFolderChooser::refresh()
     }
     folders_->setCurrentRow(folders_->count() - 1);
     const QDir open(QDir::fromNativeSeparators(path_));
-    for (const QString& sub :
-         open.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+    const QFileInfoList subfolders =
+        open.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& sub : subfolders) {
+        if (!sub.isDir()) {
+            continue; // a link to something that is no folder
+        }
         auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Folder),
-                                         QString(level * IndentPerLevel, ' ') + sub, folders_);
-        item->setData(PathRole, open.filePath(sub));
+                                         QString(level * IndentPerLevel, ' ') + sub.fileName(),
+                                         folders_);
+        item->setData(PathRole, sub.absoluteFilePath());
     }
 }
 
