@@ -1,7 +1,7 @@
 // The command exchange in real time, through QSerialPort and the event-loop clock, against
 // zcv-sim on a pseudo-terminal. Each exchange spends its whole 500 ms wait, so the cases are few.
 
-#include "SimProcess.h"
+#include "SimLine.h"
 
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
@@ -13,37 +13,6 @@
 
 using namespace zcv;
 using namespace zcv::test;
-
-namespace {
-
-// zcv-sim with the given options, and the utility's link open on its device.
-struct SimLine
-{
-    explicit SimLine(const QStringList& options)
-        : sim(options), link(port, clock, [this](int) { return sim.devicePath(); })
-    {}
-
-    bool open()
-    {
-        if (!sim.start()) {
-            qWarning("%s", qPrintable(sim.error()));
-            return false;
-        }
-        link.setComPortNumber(1);
-        if (!link.openStanding()) {
-            qWarning("%s", qPrintable(link.lastError()));
-            return false;
-        }
-        return true;
-    }
-
-    SimProcess sim;
-    QtSerialPort port;
-    EventLoopClock clock;
-    SerialLink link;
-};
-
-} // namespace
 
 class TestSimExchange : public QObject
 {
@@ -109,7 +78,7 @@ void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
     QCOMPARE(reply, QByteArray());
 
     // Let the late "?10" arrive; the next exchange must throw it away before it asks.
-    line.clock.waitMs(400);
+    line.link.WaitMs(400);
     QCOMPARE(line.link.SendCommand("*3", 1000, reply), 1);
     QCOMPARE(reply, QByteArray("Zelto-Control V 5.10"));
 }

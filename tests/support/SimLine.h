@@ -4,16 +4,18 @@
 #include "SimProcess.h"
 
 #include "app/JobContext.h"
+#include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
 
 #include <QtDebug>
 
 namespace zcv::test {
 
-// zcv-sim on a pseudo-terminal and a whole job context on the real port, for upgrade runs in
-// real time. The clock is the caller's, so that it can be measured.
+// zcv-sim on a pseudo-terminal and a whole job context on the real port, for jobs in real time.
+// The clock may be the caller's, so that it can be measured.
 struct SimLine
 {
+    explicit SimLine(const QStringList& simOptions) : SimLine(simOptions, ownClock, ownProgress) {}
     SimLine(const QStringList& simOptions, Clock& clock, JobProgress& progress)
         : sim(simOptions),
           link(port, clock, [this](int) { return sim.devicePath(); }), context{link,    status,
@@ -35,6 +37,8 @@ struct SimLine
         return true;
     }
 
+    EventLoopClock ownClock;
+    NoProgress ownProgress;
     SimProcess sim;
     QtSerialPort port;
     SerialLink link;
