@@ -1,0 +1,196 @@
+#include "FuzzTargets.h"
+
+#include "SimPeer.h"
+#include "TestBench.h"
+
+#include "app/IniFile.h"
+#include "backup/BackupFiles.h"
+#include "backup/ParameterTables.h"
+#include "backup/RestoreRuns.h"
+#include "reports/RecipeReport.h"
+#include "reports/SystemReport.h"
+#include "upgrade/FirmwareImage.h"
+#include "upgrade/FlashPackets.h"
+#include "upgrade/PacketFraming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <array>
+
+namespace zcv::fuzz {
+namespace {
+
+// A broken promise: abort with the condition, so that the input is kept.
+#define FUZZ_CHECK(condition)                                                                     \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            qFatal("Fuzz check failed: %s (%s:%d)", #condition, __FILE__, __LINE__);            \
+        }                                                                                         \
+    } while (false)
+
+// One folder for the whole process; each input overwrites the files in it.
+const QTemporaryDir& scratch()
+{
+    static const QTemporaryDir dir;
+    FUZZ_CHECK(dir.isValid());
+    return dir;
+}
+
+QString writeScratch(const QString& name, QByteArrayView data)
+{
+    const QString path = scratch().filePath(name);
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(data.data(), data.size()) == data.size());
+    return path;
+}
+
+} // namespace
+
+void fuzzRestore(QByteArrayView data)
+{
+    static const bool tables = (InitParameterTables(), true);
+    Q_UNUSED(tables);
+    writeScratch(QString::fromLatin1(RecipeFileName), data);
+    writeScratch(QString::fromLatin1(SystemFileName), data);
+    // A current unit converts an earlier file, an earlier unit refuses a current one: the first
+    // byte chooses, so that every path of the restore is reached.
+    const bool currentUnit = !data.isEmpty() && (data.front() & 1);
+    for (const bool system : {false, true}) {
+        test::TestBench bench;
+        test::SimPeer peer(zsim::UnitState::makeDefault(currentUnit, 0));
+        bench.port.setPeer(&peer);
+        if (system) {
+            RestoreSystem(bench.context, scratch().path());
+        } else {
+            RestoreRecipes(bench.context, scratch().path());
+        }
+        FUZZ_CHECK(!bench.status.text().isEmpty());
+        FUZZ_CHECK(!bench.host.dotsRunning);
+        if (!data.contains('@')) {
+            FUZZ_CHECK(bench.run.TransferAborted);
+            FUZZ_CHECK(bench.status.text().contains(QStringLiteral("no @ marker")));
+        }
+    }
+}
+
+void fuzzReports(QByteArrayView data)
+{
+    for (const bool decimalComma : {false, true}) {
+        const auto recipes = recipeReport(data, decimalComma);
+        const auto system = systemReport(data, decimalComma);
+        if (!data.contains('@')) {
+            FUZZ_CHECK(!recipes && !system);
+        }
+        if (recipes) {
+            FUZZ_CHECK(recipes->isEmpty() || recipes->endsWith("\r\n"));
+        }
+        if (system) {
+            FUZZ_CHECK(system->isEmpty() || system->endsWith("\r\n"));
+        }
+    }
+}
+
+void fuzzFirmwareImage(QByteArrayView data)
+{
+    const auto image = loadFirmwareImage(writeScratch(QStringLiteral("image.bin"), data));
+    if (!image) {
+        return;
+    }
+    FUZZ_CHECK(image->bytes.size() == data.size());
+    FUZZ_CHECK(image->signaturePosition >= 13);
+    FUZZ_CHECK(image->signaturePosition <= image->bytes.size());
+    const QByteArray version = image->versionText();
+    FUZZ_CHECK(version.startsWith("Zelto-Control V") || version.startsWith("Zelto Control V"));
+    FUZZ_CHECK(!version.contains('\0'));
+    FUZZ_CHECK(image->recordCount() == (image->bytes.size() + RecordSize - 1) / RecordSize);
+    for (qsizetype k = 0; k < image->recordCount(); ++k) {
+        FUZZ_CHECK(image->record(k).size() == RecordSize);
+    }
+}
+
+void fuzzPacketReceiver(QByteArrayView data)
+{
+    const bool decimalComma = !data.isEmpty() && (data.front() & 1);
+    const QByteArrayView bytes = data.isEmpty() ? data : data.sliced(1);
+
+    PacketReceiver receiver(decimalComma);
+    for (const char c : bytes) {
+        if (receiver.feed(c)) {
+            FUZZ_CHECK(receiver.done());
+            if (receiver.valid()) {
+                receiver.address();
+                receiver.code();
+                receiver.text();
+            }
+            receiver = PacketReceiver(decimalComma);
+        }
+    }
+
+    // The same bytes on the line, taken by packets until a receive times out.
+    test::TestBench bench;
+    bench.run.DecimalComma = decimalComma;
+    bench.port.deliver(bytes.toByteArray(), 1);
+    for (int i = 0; i <= bytes.size(); ++i) {
+        const ReceivedPacket packet = ReceivePacket(bench.link, bench.run, 1000);
+        FUZZ_CHECK(bench.run.PacketStatus >= PacketReceived &&
+                   bench.run.PacketStatus <= PacketBadCheck);
+        if (bench.run.PacketStatus != PacketReceived) {
+            FUZZ_CHECK(packet.address == -1 && packet.code == -1 && packet.text == "-99");
+        }
+        if (bench.run.PacketStatus == PacketTimedOut) {
+            break;
+        }
+    }
+}
+
+void fuzzCommandReply(QByteArrayView data)
+{
+    // The first byte: when the reply starts (ms after the command), the rest: the reply.
+    const qint64 delayMs = data.isEmpty() ? 1 : 1 + quint8(data.front());
+    const QByteArray bytes = data.isEmpty() ? QByteArray() : data.sliced(1).toByteArray();
+
+    test::TestBench bench;
+    bench.port.deliver(bytes, delayMs);
+    QByteArray reply;
+    const int got = bench.link.SendCommand("# R 1", 100, reply);
+    FUZZ_CHECK(got == 0 || got == 1);
+    FUZZ_CHECK(!reply.contains('\n') && !reply.contains('\r'));
+    if (got == 1) {
+        FUZZ_CHECK(bytes.contains('\r'));
+    }
+    // A second exchange on the same link starts clean.
+    bench.link.SendCommand("# R 2", 100, reply);
+    FUZZ_CHECK(!reply.contains('\n') && !reply.contains('\r'));
+}
+
+void fuzzIniFile(QByteArrayView data)
+{
+    const QString path = writeScratch(QStringLiteral("config.ini"), data);
+    const QString portBefore = ReadIniValue(QStringLiteral("Ports"), QStringLiteral("COM1"), path);
+    const QString chosen = ReadIniValue(QStringLiteral("Settings"), QStringLiteral("Port"), path);
+    FUZZ_CHECK(portBefore.size() <= 149 && chosen.size() <= 149);
+
+    // Writing one value keeps the file readable: the value comes back, the others stay.
+    FUZZ_CHECK(WriteIniValue(QStringLiteral("Settings"), QStringLiteral("Port"),
+                             QStringLiteral("7"), path));
+    FUZZ_CHECK(ReadIniValue(QStringLiteral("Settings"), QStringLiteral("Port"), path) == "7");
+    FUZZ_CHECK(ReadIniValue(QStringLiteral("Ports"), QStringLiteral("COM1"), path) == portBefore);
+}
+
+std::span<const FuzzTarget> fuzzTargets()
+{
+    static constexpr std::array targets{
+        FuzzTarget{"restore", fuzzRestore},
+        FuzzTarget{"reports", fuzzReports},
+        FuzzTarget{"firmware_image", fuzzFirmwareImage},
+        FuzzTarget{"packet_receiver", fuzzPacketReceiver},
+        FuzzTarget{"command_reply", fuzzCommandReply},
+        FuzzTarget{"ini_file", fuzzIniFile},
+    };
+    return targets;
+}
+
+} // namespace zcv::fuzz

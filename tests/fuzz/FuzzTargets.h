@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <span>
+
+namespace zcv::fuzz {
+
+// One reader of outside input, driven by arbitrary bytes. The same bodies run under libFuzzer
+// (scripts/fuzz.sh) and in the replay test of the normal build. A broken promise of the reader
+// ends the process with a message, so the fuzzer keeps the input as a crash.
+struct FuzzTarget
+{
+    const char* name; // also the folder of its corpus and of its regression inputs
+    void (*run)(QByteArrayView data);
+};
+
+// The restore's backup file reader: the recipe and the system restore of the bytes as a backup
+// file, against the in-process unit on the virtual clock.
+void fuzzRestore(QByteArrayView data);
+// Both report readers (recipe and system report) on the bytes as a backup file.
+void fuzzReports(QByteArrayView data);
+// The firmware image loader: signature search, version text, records.
+void fuzzFirmwareImage(QByteArrayView data);
+// The packet receiver of the flash protocol, fed directly and through ReceivePacket.
+void fuzzPacketReceiver(QByteArrayView data);
+// The reply collector of the command exchange: the bytes arrive on the port after a command.
+void fuzzCommandReply(QByteArrayView data);
+// The settings reader on the bytes as config.ini, and a value written into it read back.
+void fuzzIniFile(QByteArrayView data);
+
+std::span<const FuzzTarget> fuzzTargets();
+
+} // namespace zcv::fuzz
