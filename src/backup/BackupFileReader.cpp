@@ -14,11 +14,15 @@ bool BackupFileReader::open()
 std::optional<char> BackupFileReader::next()
 {
     beforeEachByte_();
-    char c = 0;
-    if (!file_.getChar(&c)) {
-        return std::nullopt;
+    if (blockPos_ >= block_.size()) {
+        constexpr qint64 BlockSize = 64 * 1024;
+        block_ = file_.isOpen() ? file_.read(BlockSize) : QByteArray();
+        blockPos_ = 0;
+        if (block_.isEmpty()) {
+            return std::nullopt;
+        }
     }
-    return c;
+    return block_.at(blockPos_++);
 }
 
 std::optional<bool> BackupFileReader::readHeader()
@@ -56,6 +60,9 @@ BackupFileReader::FieldEnd BackupFileReader::readField(QByteArray& field)
             break;
         default:
             field.append(*c);
+            if (field.size() >= MaxFieldLength) {
+                return FieldEnd::TooLong;
+            }
         }
     }
     return FieldEnd::EndOfFile;

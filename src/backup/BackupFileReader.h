@@ -15,6 +15,10 @@ namespace zcv {
 class BackupFileReader
 {
 public:
+    // No value the controller gives is anywhere near this long; a longer field is a damaged
+    // file, and writing it would hold the line (and the window) for minutes.
+    static constexpr qsizetype MaxFieldLength = 256;
+
     // beforeEachByte runs before every byte is read (the restore keeps the window alive there).
     BackupFileReader(const QString& path, std::function<void()> beforeEachByte);
 
@@ -24,17 +28,22 @@ public:
     // Otherwise whether the text before it begins with "Zelto-Control V".
     std::optional<bool> readHeader();
 
-    enum class FieldEnd { Tab, LineEnd, EndOfFile };
+    // TooLong: the field reached MaxFieldLength bytes without ending; the rest is not read.
+    enum class FieldEnd { Tab, LineEnd, EndOfFile, TooLong };
     // The next field of the value part and what ended it.
     FieldEnd readField(QByteArray& field);
 
     void close() { file_.close(); }
+    bool isOpen() const { return file_.isOpen(); }
 
 private:
     std::optional<char> next();
 
     QFile file_;
     std::function<void()> beforeEachByte_;
+    // The file is read in blocks: a byte-wise read of a large file costs seconds.
+    QByteArray block_;
+    qsizetype blockPos_ = 0;
 };
 
 } // namespace zcv

@@ -9,6 +9,8 @@
 #include "link/ControllerCommands.h"
 #include "link/Timing.h"
 
+#include <limits>
+
 namespace zcv {
 namespace {
 
@@ -47,6 +49,37 @@ bool openBackupFile(JobContext& ctx, BackupFileReader& reader, const QString& pa
     return true;
 }
 
+// What the reader runs before each byte: the window's events, pumped at most every few
+// milliseconds. Pumping before every byte makes a large file take minutes on the real clock,
+// and the window is no more responsive for it.
+std::function<void()> keepWindowAlive(Clock& clock)
+{
+    constexpr qint64 PumpIntervalMs = 5;
+    return [&clock, due = std::numeric_limits<qint64>::min()]() mutable {
+        const qint64 now = clock.nowMs();
+        if (now >= due) {
+            clock.pumpEvents();
+            due = now + PumpIntervalMs;
+        }
+    };
+}
+
+// Ends a run whose file cannot be used; nothing more of it is written.
+void cancelRun(JobContext& ctx, BackupFileReader& reader, const QString& why)
+{
+    reader.close();
+    ctx.host.setProgressDots(false);
+    ctx.status.set(QStringLiteral("Error - %1 - Restore cancelled").arg(why));
+    ctx.run.TransferAborted = true;
+}
+
+QString fieldTooLong(const char* fileName)
+{
+    return QStringLiteral("%1 has a value longer than %2 characters")
+        .arg(QLatin1String(fileName))
+        .arg(BackupFileReader::MaxFieldLength);
+}
+
 void stopOnDamagedFile(JobContext& ctx, BackupFileReader& reader, const char* fileName)
 {
     reader.close();
@@ -60,6 +93,7 @@ struct Record
 {
     QList<QByteArray> fields;
     bool endOfFile = false;
+    bool tooLong = false; // a field reached the reader's limit; the record is incomplete
 
     // The field, or nothing when the record is too short to hold it or it is empty.
     std::optional<QByteArray> value(int k) const
@@ -85,6 +119,10 @@ Record readRecord(BackupFileReader& reader)
             record.endOfFile = true;
             return record;
         }
+        if (end == BackupFileReader::FieldEnd::TooLong) {
+            record.tooLong = true;
+            return record;
+        }
     }
 }
 
@@ -95,14 +133,14 @@ constexpr int GainField = 11;   // "Moisture gain", parameter 20
 constexpr int CalcField = 14;   // "Calc. %", parameter 25, copied to parameter 37
 
 constexpr int MaxRecipeValues = 25;
+constexpr int MaxRecipeNumber = 99;
 
 } // namespace
 
 void RestoreRecipes(JobContext& ctx, const QString& folder)
 {
     const ParameterTables& t = parameterTables();
-    BackupFileReader reader(backupFilePath(folder, RecipeFileName),
-                            [&] { ctx.clock().pumpEvents(); });
+    BackupFileReader reader(backupFilePath(folder, RecipeFileName), keepWindowAlive(ctx.clock()));
     if (!openBackupFile(ctx, reader, backupFilePath(folder, RecipeFileName))) {
         ctx.host.setProgressDots(false);
         return;
@@ -120,6 +158,10 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
     bool runEnds = false;
     while (!runEnds) {
         Record record = readRecord(reader);
+        if (record.tooLong) {
+            cancelRun(ctx, reader, fieldTooLong(RecipeFileName));
+            break;
+        }
         if (record.endOfFile) {
             reader.close();
             ctx.host.setProgressDots(false);
@@ -142,6 +184,16 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
             reader.close();
             break;
         }
+        // Recipe 0 would address the system parameters: only a recipe of the unit is written.
+        bool isNumber = false;
+        const int recipeNumber = recipe.toInt(&isNumber);
+        if (!isNumber || recipeNumber < 1 || recipeNumber > MaxRecipeNumber) {
+            cancelRun(ctx, reader,
+                      QStringLiteral("recipe number %1 is not from 1 to %2")
+                          .arg(QString::fromLatin1(recipe))
+                          .arg(MaxRecipeNumber));
+            break;
+        }
         if (mode == Mode::Conversion) {
             const auto converted = conversion::convertRecipeCalibration(
                 record.value(GainField).value_or(QByteArray()),
@@ -160,7 +212,7 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
 
         const auto write = [&](int parameter, const QByteArray& value) {
             return writeParameter(ctx,
-                                  commands::writeRecipeParameter(recipe.toInt(), parameter, value));
+                                  commands::writeRecipeParameter(recipeNumber, parameter, value));
         };
         const int values = qMin<int>(int(record.fields.size()) - 1, MaxRecipeValues);
         for (int k = 1; k <= values; ++k) {
@@ -181,7 +233,7 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
         if (mode == Mode::Conversion) {
             write(36, "1"); // "Calibration Type": the current form
         }
-        ctx.progress.report(QStringLiteral("Recipes"), recipe.toInt(), 99);
+        ctx.progress.report(QStringLiteral("Recipes"), recipeNumber, MaxRecipeNumber);
     }
     ctx.host.setProgressDots(false);
 }
@@ -189,7 +241,7 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
 void RestoreSystem(JobContext& ctx, const QString& folder)
 {
     const QString path = backupFilePath(folder, SystemFileName);
-    BackupFileReader reader(path, [&] { ctx.clock().pumpEvents(); });
+    BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
     if (!openBackupFile(ctx, reader, path)) {
         return;
     }
@@ -210,13 +262,17 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
     if (mode == Mode::Conversion) {
         // The gain and offset are sent converted once "Dry weight" is reached; a file whose gain
         // or offset cannot be converted is refused before anything of it is written.
-        BackupFileReader scan(path, [] {});
+        BackupFileReader scan(path, keepWindowAlive(ctx.clock()));
         scan.open();
         scan.readHeader();
         QList<QByteArray> fields;
         QByteArray field;
-        while (fields.size() < 19 &&
-               scan.readField(field) != BackupFileReader::FieldEnd::EndOfFile) {
+        while (fields.size() < 19) {
+            const auto end = scan.readField(field);
+            if (end == BackupFileReader::FieldEnd::EndOfFile ||
+                end == BackupFileReader::FieldEnd::TooLong) {
+                break; // a field too long stops the run below, before it is written
+            }
             fields.append(field);
         }
         if (fields.size() == 19 && !conversion::convertSystemCalibration(fields[17], fields[16])) {
@@ -251,6 +307,10 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
             ctx.host.setProgressDots(false);
             ctx.status.set(Finished);
             ctx.link.WaitMs(timing::SettlePause.count());
+            return;
+        }
+        if (end == BackupFileReader::FieldEnd::TooLong) {
+            cancelRun(ctx, reader, fieldTooLong(SystemFileName));
             return;
         }
         if (mode == Mode::Refusal) {

@@ -3,6 +3,8 @@
 #include "RecipeReport.h"
 #include "SystemReport.h"
 
+#include "app/BoundedRead.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,6 +38,31 @@ void discard(QFile& report)
     if (QFileInfo(report.fileName()).isFile()) {
         report.remove();
     }
+}
+
+// A full backup of 99 recipes is some 30 KB. A file far beyond that is no backup file, and
+// reading it whole, with a value kept for each of its fields, would take memory without end.
+constexpr qint64 MaxBackupFileBytes = 4 * 1024 * 1024;
+
+// The whole backup file, or nothing with the reason (a text with %1 for the file name).
+std::optional<QByteArray> readBackupFile(const QString& path, QString& failure)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = QStringLiteral("cannot read %1");
+        return std::nullopt;
+    }
+    const QByteArray bytes =
+        source.size() > MaxBackupFileBytes ? QByteArray() : readAtMost(source, MaxBackupFileBytes);
+    if (source.error() != QFileDevice::NoError) {
+        failure = QStringLiteral("cannot read %1");
+        return std::nullopt;
+    }
+    if (source.size() > MaxBackupFileBytes || bytes.size() > MaxBackupFileBytes) {
+        failure = QStringLiteral("%1 is too large for a backup file");
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -73,30 +100,22 @@ void runReportJob(JobContext& ctx, const ReportKind& kind)
         return;
     }
 
-    QFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ctx.status.set(cancelled(QStringLiteral("cannot create %1"), reportPath));
+    QString failure;
+    const std::optional<QByteArray> file = readBackupFile(sourcePath, failure);
+    if (!file) {
+        ctx.status.set(cancelled(failure, sourcePath));
         return;
     }
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        discard(report);
-        ctx.status.set(cancelled(QStringLiteral("cannot read %1"), sourcePath));
-        return;
-    }
-    const QByteArray file = source.readAll();
-    const bool readFailed = source.error() != QFileDevice::NoError;
-    source.close();
-    if (readFailed) {
-        discard(report);
-        ctx.status.set(cancelled(QStringLiteral("cannot read %1"), sourcePath));
+    const std::optional<QByteArray> text = kind.makeReport(*file, ctx.run.DecimalComma);
+    if (!text) {
+        ctx.status.set(cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
         return;
     }
 
-    const std::optional<QByteArray> text = kind.makeReport(file, ctx.run.DecimalComma);
-    if (!text) {
-        discard(report);
-        ctx.status.set(cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
+    // Created only now: a backup file that gives no report leaves an earlier report as it was.
+    QFile report(reportPath);
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ctx.status.set(cancelled(QStringLiteral("cannot create %1"), reportPath));
         return;
     }
     bool written = report.write(*text) == text->size() && report.flush();

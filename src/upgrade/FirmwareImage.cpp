@@ -1,5 +1,7 @@
 #include "FirmwareImage.h"
 
+#include "app/BoundedRead.h"
+
 #include <QFile>
 
 namespace zcv {
@@ -7,6 +9,10 @@ namespace {
 
 // The first twelve bytes of an image are never searched: the signature counts from 13 on.
 constexpr qsizetype FirstSearchedIndex = 12;
+
+// The whole file is held in memory for the upgrade. Five-digit record numbers reach 12.8 MB,
+// far beyond the controller's flash; a larger file is no image of it and is not read at all.
+constexpr qint64 MaxImageBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -63,9 +69,15 @@ std::optional<FirmwareImage> loadFirmwareImage(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
+    if (file.size() > MaxImageBytes) {
+        return std::nullopt;
+    }
     FirmwareImage image;
-    image.bytes = file.readAll();
+    image.bytes = readAtMost(file, MaxImageBytes);
     file.close();
+    if (image.bytes.size() > MaxImageBytes) {
+        return std::nullopt;
+    }
     pairSwap(image.bytes);
     image.signaturePosition = findSignature(image.bytes);
     if (image.signaturePosition == 0) {

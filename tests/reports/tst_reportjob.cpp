@@ -308,8 +308,8 @@ void TestReportJob::sourceThatCannotBeRead()
 
     bench.start(runSystemReport, path(sourceName), path("FSystem.txt"));
     QCOMPARE(bench.status.text(), status);
-    // No empty or made-up report is left behind.
-    QVERIFY(!QFile::exists(path("FSystem.txt")));
+    // The report is created only from a readable backup file: an earlier one stays as it was.
+    QCOMPARE(readFile(path("FSystem.txt")), QByteArray("an older report"));
     QVERIFY(bench.host.pagesEnabled);
 }
 
