@@ -2,7 +2,25 @@
 
 namespace zcv {
 
-QtSerialPort::QtSerialPort() = default;
+QtSerialPort::QtSerialPort()
+{
+    // A device that goes away (adapter pulled out, far end closed) leaves QSerialPort open,
+    // reporting errors and waking the event loop without end. Closing it stops that, and every
+    // later call sees a closed port.
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError e) { onError(e); });
+}
+
+void QtSerialPort::onError(QSerialPort::SerialPortError e)
+{
+    if (e == QSerialPort::ReadError || e == QSerialPort::WriteError ||
+        e == QSerialPort::ResourceError) {
+        if (port_.isOpen()) {
+            error_ = QStringLiteral("%1 went away: %2").arg(settings_.device, port_.errorString());
+            port_.close();
+        }
+    }
+}
 
 QtSerialPort::~QtSerialPort()
 {

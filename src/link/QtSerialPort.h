@@ -28,6 +28,8 @@ public:
     QByteArray read() override;
 
 private:
+    void onError(QSerialPort::SerialPortError e);
+
     QSerialPort port_;
     PortSettings settings_;
     QString error_;

@@ -73,6 +73,11 @@ int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray
 
     int emptyPolls = 0;
     while (true) {
+        if (!port_.isOpen()) {
+            // The device went away meanwhile.
+            lastError_ = port_.errorString();
+            return 0;
+        }
         if (port_.inputWaiting() <= 0) {
             if (++emptyPolls > timing::EmptyPollLimit) {
                 return 0;

@@ -60,8 +60,31 @@ void PtyLine::onReadable()
     if (n <= 0) {
         return;
     }
+    if (!heardAnything_ && vanishAfterMs_ > 0) {
+        QTimer::singleShot(vanishAfterMs_, this, &PtyLine::vanish);
+    }
+    heardAnything_ = true;
     schedule(unit_.hear(QByteArrayView(buffer, n)));
     emit heard();
+    if (unit_.vanished()) {
+        vanish();
+    }
+}
+
+void PtyLine::vanish()
+{
+    if (master_ < 0) {
+        return;
+    }
+    sendTimer_.stop();
+    outgoing_.clear();
+    delete readable_;
+    readable_ = nullptr;
+    // Both ends go, so the host's open device hangs up, as after an adapter is pulled out.
+    ::close(slave_);
+    ::close(master_);
+    slave_ = master_ = -1;
+    emit vanished();
 }
 
 void PtyLine::schedule(const QList<Emission>& emissions)

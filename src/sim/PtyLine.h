@@ -26,10 +26,16 @@ public:
     bool open();
     QString devicePath() const { return devicePath_; }
     QString error() const { return error_; }
+    // The unit goes away this long after it first hears anything (0: never).
+    void setVanishAfterMs(qint64 ms) { vanishAfterMs_ = ms; }
+    // Closes the line as an unplugged unit would: the device ends for the host.
+    void vanish();
 
 signals:
     // The unit heard bytes and answered them.
     void heard();
+    // The line is closed for good.
+    void vanished();
 
 private:
     void onReadable();
@@ -52,6 +58,8 @@ private:
     };
     std::deque<Timed> outgoing_;
     qint64 lineFreeUs_ = 0; // when the line has finished sending what is queued
+    qint64 vanishAfterMs_ = 0;
+    bool heardAnything_ = false;
 };
 
 } // namespace zsim

@@ -32,13 +32,16 @@ QList<Emission> Unit::hear(QByteArrayView bytes)
 {
     QList<Emission> out;
     for (const char c : bytes) {
+        if (vanished_) {
+            break;
+        }
         if (upgrading(c, out)) {
             continue;
         }
         if (c == '\r') {
             const QByteArray line = pending_;
             pending_.clear();
-            out += answerLine(line);
+            out += withLineFaults(answerLine(line));
         } else if (c != '\n') {
             pending_.append(c);
         }
@@ -69,6 +72,27 @@ bool Unit::upgrading(char byte, QList<Emission>& out)
         }
     }
     return true;
+}
+
+// What the line makes of the answer to the latest line heard.
+QList<Emission> Unit::withLineFaults(QList<Emission> out)
+{
+    const Faults& f = options_.faults;
+    const int line = int(linesHeard_.size());
+    if (f.vanishAfterLines > 0 && line > f.vanishAfterLines) {
+        vanished_ = true;
+        return {};
+    }
+    for (Emission& e : out) {
+        if (line == f.cutLine) {
+            e.bytes.truncate(f.cutChars);
+        }
+        if (line == f.stallLine) {
+            e.delayMs += f.stallMs;
+        }
+        e.bytes.prepend(f.noise);
+    }
+    return out;
 }
 
 QByteArray Unit::lineEnd() const

@@ -41,6 +41,13 @@ struct Faults
     bool crlf = false;         // replies and mix log records end in CR LF
     qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
     QList<CommandFault> at;    // faults of single parameter commands
+    // Line faults, counted by the command lines heard (1 = the first line):
+    int vanishAfterLines = 0; // the unit is gone once it has answered this many lines
+    QByteArray noise;         // bytes the line adds in front of every reply
+    int cutLine = 0;          // the reply to this line stops after cutChars characters
+    int cutChars = 0;
+    int stallLine = 0; // the reply to this line comes stallMs late
+    qint64 stallMs = 0;
 };
 
 struct UnitOptions
@@ -64,6 +71,8 @@ public:
     UnitState& state() { return options_.state; }
     Faults& faults() { return options_.faults; }
     MixLogRecords& mixLog() { return options_.mixLog; }
+    // The unit is gone (unplugged): its line must close; it hears nothing any more.
+    bool vanished() const { return vanished_; }
     // Counts successful writes, so a front end knows when to save the state.
     int writesAccepted() const { return writesAccepted_; }
     // How the boot loader of the upgrade mode behaves, from the next packet start on.
@@ -87,7 +96,10 @@ private:
     UnitOptions options_;
     QByteArray pending_;
     QList<QByteArray> linesHeard_;
+    QList<Emission> withLineFaults(QList<Emission> out);
+
     int requestsAnswered_ = 0;
+    bool vanished_ = false;
     int writesAccepted_ = 0;
     FlashOptions flash_;
     std::function<qint64()> nowMs_ = steadyMs;

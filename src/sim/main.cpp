@@ -46,6 +46,54 @@ bool saveState(const zsim::UnitState& state, const QString& path)
     return true;
 }
 
+// "3:2000" into its two numbers; an option that is not set leaves them alone.
+template <typename Number>
+bool linePair(const QCommandLineParser& parser, const QCommandLineOption& option, int* line,
+              Number* second)
+{
+    if (!parser.isSet(option)) {
+        return true;
+    }
+    const QStringList parts = parser.value(option).split(QLatin1Char(':'));
+    bool lineOk = false;
+    bool secondOk = false;
+    if (parts.size() == 2) {
+        *line = parts[0].toInt(&lineOk);
+        *second = Number(parts[1].toLongLong(&secondOk));
+    }
+    if (!lineOk || !secondOk || *line < 1) {
+        std::fprintf(stderr, "zcv-sim: --%s wants line:number, not %s\n",
+                     qPrintable(option.names().first()), qPrintable(parser.value(option)));
+        return false;
+    }
+    return true;
+}
+
+// The option text with C escapes (\\, \r, \n, \xHH) turned into their bytes.
+QByteArray unescaped(const QString& text)
+{
+    const QByteArray in = text.toLatin1();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 >= in.size()) {
+            out.append(in[i]);
+            continue;
+        }
+        const char c = in[++i];
+        if (c == 'r') {
+            out.append('\r');
+        } else if (c == 'n') {
+            out.append('\n');
+        } else if (c == 'x' && i + 2 < in.size()) {
+            out.append(char(in.mid(i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -122,9 +170,36 @@ int main(int argc, char* argv[])
         QStringLiteral("After an upgrade, answer \"*3\" with <text> instead of the image's "
                        "version."),
         QStringLiteral("text"));
-    parser.addOptions({link, ident, earlier, silent, busy, noCr, crlf, delay, charTime, recipes,
-                       state, writeState, failAt, mixLog, mixLogRecords, bootMs, flashFault,
-                       rebootIdent});
+    const QCommandLineOption vanishAfterLines(
+        QStringLiteral("vanish-after-lines"),
+        QStringLiteral("Answer <n> command lines, then vanish at the next one: the device is "
+                       "closed as if unplugged, and the simulator exits."),
+        QStringLiteral("n"));
+    const QCommandLineOption vanishAfterMs(
+        QStringLiteral("vanish-after-ms"),
+        QStringLiteral("Vanish <ms> milliseconds after the first byte heard (also in upgrade "
+                       "mode)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption noise(
+        QStringLiteral("noise"),
+        QStringLiteral("Put the bytes of <text> on the line in front of every reply (C escapes "
+                       "such as \\x7f are understood)."),
+        QStringLiteral("text"));
+    const QCommandLineOption cutReply(
+        QStringLiteral("cut-reply-at"),
+        QStringLiteral("Cut the reply to command line <line> (1: the first heard) after <chars> "
+                       "characters, as in 3:2; the rest never comes."),
+        QStringLiteral("line:chars"));
+    const QCommandLineOption stall(
+        QStringLiteral("stall"),
+        QStringLiteral("Answer command line <line> (1: the first heard) <ms> milliseconds late, "
+                       "as in 3:2000."),
+        QStringLiteral("line:ms"));
+    parser.addOptions({link,   ident,      earlier,     silent,           busy,
+                       noCr,   crlf,       delay,       charTime,         recipes,
+                       state,  writeState, failAt,      mixLog,           mixLogRecords,
+                       bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs,
+                       noise,  cutReply,   stall});
     parser.process(app);
 
     zsim::UnitOptions options;
@@ -149,6 +224,12 @@ int main(int argc, char* argv[])
     options.faults.noTerminator = parser.isSet(noCr);
     options.faults.crlf = parser.isSet(crlf);
     options.faults.replyDelayMs = parser.value(delay).toLongLong();
+    options.faults.vanishAfterLines = parser.value(vanishAfterLines).toInt();
+    options.faults.noise = unescaped(parser.value(noise));
+    if (!linePair(parser, cutReply, &options.faults.cutLine, &options.faults.cutChars) ||
+        !linePair(parser, stall, &options.faults.stallLine, &options.faults.stallMs)) {
+        return 2;
+    }
     for (const QString& text : parser.values(failAt)) {
         const QStringList parts = text.split(QLatin1Char(':'));
         if (parts.size() != 4 || (parts[0] != "R" && parts[0] != "W") ||
@@ -202,6 +283,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "zcv-sim: %s\n", qPrintable(line.error()));
         return 1;
     }
+    line.setVanishAfterMs(parser.value(vanishAfterMs).toLongLong());
+    QObject::connect(&line, &zsim::PtyLine::vanished, &app, &QCoreApplication::quit);
     const QString linkPath = parser.value(link);
     if (!linkPath.isEmpty()) {
         QFile::remove(linkPath);
