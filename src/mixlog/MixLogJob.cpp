@@ -68,11 +68,12 @@ bool captureRecords(JobContext& ctx, QFile& file)
     while (true) {
         readWaiting();
         const qint64 left = end - clock.nowMs();
-        if (left <= 0) {
+        // A port that closed under the download (the device went away) brings nothing more.
+        if (left <= 0 || !port.isOpen()) {
             break;
         }
         clock.pumpEvents(); // the window stays alive also while characters keep coming
-        clock.waitUntil(left, [&] { return port.inputWaiting() > 0; });
+        clock.waitUntil(left, [&] { return !port.isOpen() || port.inputWaiting() > 0; });
     }
     // A record whose CR has not come by now is not written.
     return writing;
@@ -115,10 +116,11 @@ void runDownload(JobContext& ctx, const std::function<void(const QString&)>& sho
     ctx.link.WaitMs(timing::SettlePause.count());
     const bool requested = sendLogRequest(ctx.link);
     const bool written = requested && captureRecords(ctx, file);
+    const bool lineLost = requested && !ctx.link.port().isOpen();
     // Also discards whatever comes after the window.
     ctx.link.openStanding();
     file.close();
-    if (!requested) {
+    if (!requested || lineLost) {
         ctx.status.set(QStringLiteral("Error - port failure - download aborted"));
     } else if (written) {
         ctx.status.set(QString::fromLatin1(MixLogCaptured));
