@@ -31,7 +31,9 @@ Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value
 
 // A backup file as the runs write it: created with its header and label lines, then opened
 // again for the marker and value lines. Every write is checked, so a full disk or a vanished
-// folder ends the run instead of passing as a success.
+// folder ends the run instead of passing as a success. create() only proves that the file can
+// be written: an earlier backup in it is emptied by writeHead(), once the unit has answered,
+// and left as it was by abandon().
 class BackupFileWriter
 {
 public:
@@ -39,12 +41,22 @@ public:
 
     bool create()
     {
-        return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        existed_ = file_.exists();
+        return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+
+    // The run ends before anything was written: the file is as it was before the run.
+    void abandon()
+    {
+        file_.close();
+        if (!existed_) {
+            file_.remove();
+        }
     }
 
     bool writeHead(const QByteArray& header, const QByteArray& labels)
     {
-        const bool written = write(header) && write(labels);
+        const bool written = file_.resize(0) && write(header) && write(labels);
         file_.close();
         return written && file_.open(QIODevice::Append | QIODevice::Unbuffered) &&
                write(backupfile::MarkerLine);
@@ -54,7 +66,21 @@ public:
 
 private:
     QFile file_;
+    bool existed_ = false;
 };
+
+// A unit that does not answer its identification at all is not there (unplugged, switched
+// off, the wrong port): the run ends before it touches the backup file.
+bool unitMissing(JobContext& ctx, const Identification& id, BackupFileWriter& file)
+{
+    if (id.answered) {
+        return false;
+    }
+    file.abandon();
+    ctx.status.set(QStringLiteral("Error - no response - Backup cancelled"));
+    ctx.run.TransferAborted = true;
+    return true;
+}
 
 void failWriting(JobContext& ctx, const char* fileName)
 {
@@ -74,6 +100,9 @@ void BackupSystem(JobContext& ctx, const QString& folder)
         return;
     }
     const Identification id = identifyForBackup(ctx);
+    if (unitMissing(ctx, id, file)) {
+        return;
+    }
     const int names = NewUnit(id.reply) ? t.SystemParamCount : t.SystemParamCount - 1;
     if (!file.writeHead(backupfile::headerLine(id.reply, ctx.wallClock(), ctx.locale),
                         backupfile::systemLabelLine(names))) {
@@ -122,6 +151,10 @@ void BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& c
         return;
     }
     const Identification id = identifyForBackup(ctx);
+    if (unitMissing(ctx, id, file)) {
+        ctx.host.setProgressDots(false);
+        return;
+    }
     if (id.gaveUp) {
         ctx.run.TransferAborted = true;
     }

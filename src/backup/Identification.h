@@ -13,7 +13,8 @@ bool NewUnit(const QByteArray& ident);
 struct Identification
 {
     QByteArray reply;
-    bool gaveUp = false; // the unit answered "?10" to the first request and five retries
+    bool gaveUp = false;  // the unit answered "?10" to the first request and five retries
+    bool answered = true; // the last request got a reply line
 };
 
 // "*3", retried while the unit answers "?10": each retry is followed by a one-second pause, and

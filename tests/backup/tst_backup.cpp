@@ -201,15 +201,28 @@ void TestBackup::failingSystemReadStopsTheFullBackup()
 
 void TestBackup::silentUnit()
 {
+    // A unit that does not answer "*3" at all is not there: the run cannot start, and the
+    // earlier backup stays as it was (a file that did not exist is not left behind).
     BackupBench b;
     b.peer.unit().faults().silent = true;
     b.run.RecipeLimit = 99;
-    runBackup(b.context, b.dir.path(), true, only({2, 5}));
+    QFile earlier(b.dir.filePath("System.ZC5"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier backup\r\n");
+    earlier.close();
+    runBackup(b.context, b.dir.path(), false, only({2, 5}));
 
-    // An empty identification counts as the current generation: 25 names.
-    QCOMPARE(readFile(b.dir.filePath("Recipes.ZC5")),
-             QByteArray(14, ' ') + DateTimeTail + RecipeLabels25 + "@\r\n");
-    QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 2 parameter 4 - Backup cancelled"));
+    QCOMPARE(readFile(b.dir.filePath("System.ZC5")), QByteArray("earlier backup\r\n"));
+    QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
+    QVERIFY(b.run.TransferAborted);
+
+    b.run.TransferAborted = false;
+    runBackup(b.context, b.dir.path(), true, only({2, 5}));
+    QVERIFY(!QFile::exists(b.dir.filePath("Recipes.ZC5")));
+    QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
+    QVERIFY(!b.host.dotsRunning);
+    // Only identification requests went out.
+    QCOMPARE(b.commandsHeard().count("*3"), b.commandsHeard().size());
 }
 
 void TestBackup::busyIdentification_data()
