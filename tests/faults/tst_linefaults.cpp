@@ -1,0 +1,259 @@
+// The jobs against zcv-sim units that fail on the line, in real time through QSerialPort: the
+// unit vanishes (its device closes, as when an adapter is pulled out), stalls, cuts a reply
+// short or puts noise in front of it. Every job must end promptly with a failure text, keep
+// what it had saved, and leave a port that the next job can open again. The faults strike
+// early, and the next job is a backup of a unit without recipes (two commands), so the whole
+// program takes about half a minute.
+
+#include "ImageFiles.h"
+#include "ScriptedPrompts.h"
+#include "SimProcess.h"
+
+#include "app/JobContext.h"
+#include "backup/BackupFiles.h"
+#include "backup/BackupJob.h"
+#include "backup/ParameterTables.h"
+#include "backup/RestoreRuns.h"
+#include "link/EventLoopClock.h"
+#include "link/QtSerialPort.h"
+#include "mixlog/MixLogJob.h"
+#include "upgrade/UpgradeJob.h"
+#include "upgrade/UpgradePage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace zcv;
+using namespace zcv::test;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The utility on the real port, and units plugged in and out at one device link, as a
+// technician swaps a cable: COM1 always names the link.
+struct LineRig
+{
+    LineRig()
+        : link(port, clock, [this](int) { return dir.filePath("ttyZCV"); }), context{
+                                                                                 link,    status,
+                                                                                 prompts, host,
+                                                                                 run,     progress}
+    {
+        link.setComPortNumber(1);
+        context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+
+    // A unit with these zcv-sim options on the link, and the port opened on it.
+    bool plug(QStringList options)
+    {
+        sim.reset(); // the earlier unit is gone for good
+        options << "--link" << dir.filePath("ttyZCV") << "--char-us"
+                << "521";
+        sim = std::make_unique<SimProcess>(options);
+        if (!sim->start()) {
+            qWarning("%s", qPrintable(sim->error()));
+            return false;
+        }
+        return link.openStanding();
+    }
+
+    // Backup of recipe 1 into the folder, as zcv backup --recipes-only --limit 1 does it.
+    void backupRecipe1()
+    {
+        run.TransferAborted = false;
+        run.RecipeLimit = 1;
+        runBackup(context, dir.path(), true, [](int r) { return r == 1; });
+    }
+
+    // The job after a fault: a fresh unit without recipes, plugged in, is backed up fine.
+    void nextJobWorks()
+    {
+        QVERIFY(plug({"--recipes", "0"}));
+        backupRecipe1();
+        QCOMPARE(status.text(), QStringLiteral("Finished"));
+        QVERIFY(readFile(recipeFile()).endsWith("Calibration Type\t\r\n@\r\n"));
+    }
+
+    QString recipeFile() const { return backupFilePath(dir.path(), RecipeFileName); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SimProcess> sim;
+    EventLoopClock clock;
+    QtSerialPort port;
+    SerialLink link;
+    StatusLine status;
+    ScriptedPrompts prompts;
+    NoWindowHost host;
+    RunState run;
+    NoProgress progress;
+    JobContext context;
+};
+
+} // namespace
+
+class TestLineFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitParameterTables(); }
+    void backupFault_data();
+    void backupFault();
+    void restoreFault_data();
+    void restoreFault();
+    void mixLogUnitVanishesMidStream();
+    void upgradeUnitVanishesMidImage();
+};
+
+void TestLineFaults::backupFault_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("finalStatus");
+    QTest::addColumn<bool>("unitGone");
+
+    // "*3", then "# R 1 4", "# R 1 5": the third parameter read gets no reply.
+    QTest::newRow("unit vanishes") << QStringList{"--recipes", "1", "--vanish-after-lines", "3"}
+                                   << "Error - recipe 1 parameter 6 - Backup cancelled" << true;
+    // "?11" comes as "?1" and no CR.
+    QTest::newRow("reply cut short") << QStringList{"--recipes", "0", "--cut-reply-at", "2:2"}
+                                     << "Error - recipe 1 parameter 4 - Backup cancelled" << false;
+    // The reply comes long after the utility gave up on it.
+    QTest::newRow("unit stalls") << QStringList{"--recipes", "0", "--stall", "2:1500"}
+                                 << "Error - recipe 1 parameter 4 - Backup cancelled" << false;
+    // A unit that is gone before the backup starts leaves the earlier backup alone.
+    QTest::newRow("unit gone at the start")
+        << QStringList{"--silent"} << "Error - no response - Backup cancelled" << false;
+}
+
+void TestLineFaults::backupFault()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, finalStatus);
+    QFETCH(bool, unitGone);
+
+    LineRig rig;
+    QFile earlier(rig.recipeFile());
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier backup\r\n");
+    earlier.close();
+    QVERIFY(rig.plug(faults));
+
+    QElapsedTimer took;
+    took.start();
+    rig.backupRecipe1();
+    QCOMPARE(rig.status.text(), finalStatus);
+    QVERIFY(rig.run.TransferAborted);
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(rig.port.isOpen(), !unitGone);
+    if (finalStatus.contains("no response")) {
+        QCOMPARE(readFile(rig.recipeFile()), QByteArray("earlier backup\r\n"));
+    } else {
+        // The unit answered: the new backup replaced the earlier one, up to the failure.
+        const QByteArray saved = readFile(rig.recipeFile());
+        QVERIFY2(saved.startsWith("Zelto-Control V") && saved.endsWith("\t\r\n@\r\n"),
+                 saved.constData());
+    }
+
+    // A late reply still on its way is discarded when the next job opens the port.
+    QTest::qWait(1000);
+    rig.nextJobWorks();
+}
+
+void TestLineFaults::restoreFault_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("finalStatus");
+    QTest::addColumn<bool>("unitGone");
+
+    // "*3" and the first write are answered, the second write finds no unit.
+    QTest::newRow("unit vanishes")
+        << QStringList{"--vanish-after-lines", "2"} << "Comms error - please check" << true;
+    // Line noise in front of every reply: the writes themselves reach the unit, and a reply
+    // that does not begin with "?" counts as accepted.
+    QTest::newRow("noise") << QStringList{"--noise", "\\x00~\\x7f"} << "Finished" << false;
+}
+
+void TestLineFaults::restoreFault()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, finalStatus);
+    QFETCH(bool, unitGone);
+
+    LineRig rig;
+    const QByteArray backup = "Zelto-Control V 5.10 \r\nRecipe No.\tFirst Mix Time\t\r\n@\r\n"
+                              "1\t10\t20\t30\t40\t50\r\n";
+    QFile f(rig.recipeFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(backup);
+    f.close();
+    QVERIFY(rig.plug(faults));
+
+    QElapsedTimer took;
+    took.start();
+    rig.run.TransferAborted = false;
+    runRestore(rig.context, rig.dir.path(), true);
+    QCOMPARE(rig.status.text(), finalStatus);
+    QVERIFY(took.elapsed() < 8000);
+    QCOMPARE(rig.port.isOpen(), !unitGone);
+    QCOMPARE(readFile(rig.recipeFile()), backup);
+
+    rig.nextJobWorks();
+}
+
+void TestLineFaults::mixLogUnitVanishesMidStream()
+{
+    LineRig rig;
+    // The stream of 200 records of about 90 characters starts some 4 s after the first "*3"
+    // (a 2 s presence wait and a settling pause); the unit vanishes a second into it.
+    QVERIFY(rig.plug({"--mix-log-records", "200", "--vanish-after-ms", "4000"}));
+    const QString logPath = rig.dir.filePath("log.txt");
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("earlier section\r\n");
+    log.close();
+    rig.prompts.saveAnswers.append(logPath);
+
+    QElapsedTimer took;
+    took.start();
+    downloadMixLog(rig.context);
+    QCOMPARE(rig.status.text(), QStringLiteral("Error - port failure - download aborted"));
+    // Well short of the 40 s log window: the lost port ends the download.
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+
+    // The earlier section is kept, and every record line written is complete.
+    const QByteArray saved = readFile(logPath);
+    QVERIFY(saved.startsWith("earlier section\r\n"));
+    QVERIFY(saved.count('\r') > 3);
+    QVERIFY(saved.endsWith('\n'));
+
+    rig.nextJobWorks();
+}
+
+void TestLineFaults::upgradeUnitVanishesMidImage()
+{
+    LineRig rig;
+    QVERIFY(rig.plug({"--vanish-after-ms", "1500", "--boot-ms", "200"}));
+    ImageFiles files;
+    rig.prompts.openAnswers.append(
+        files.write(QStringLiteral("upgrade.bin"), workingImage(30000, "Zelto-Control V 6.02")));
+
+    QElapsedTimer took;
+    took.start();
+    NoUpgradePage page;
+    runUpgrade(rig.context, page);
+    QCOMPARE(rig.status.text(), QStringLiteral("ERROR: Flash download fail"));
+    QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
+
+    rig.nextJobWorks();
+}
+
+QTEST_GUILESS_MAIN(TestLineFaults)
+#include "tst_linefaults.moc"
