@@ -62,7 +62,12 @@ public:
                write(backupfile::MarkerLine);
     }
 
-    bool write(const QByteArray& bytes) { return file_.write(bytes) == bytes.size(); }
+    // A file whose folder was removed under the run still takes bytes, into nowhere; that is
+    // a failed write too.
+    bool write(const QByteArray& bytes)
+    {
+        return file_.write(bytes) == bytes.size() && file_.exists();
+    }
 
 private:
     QFile file_;
