@@ -165,7 +165,7 @@ void TestDiskFaults::reportFileFull()
     b.prompts.saveAnswers.append(QStringLiteral("/dev/full"));
     runRecipeReport(b.context);
 
-    QVERIFY(!b.status.text().isEmpty());
+    QCOMPARE(b.status.text(), QStringLiteral("Error - cannot write full - Report cancelled"));
     QVERIFY(!b.statusLog.contains(QStringLiteral("Finished")));
     QCOMPARE(readFile(backup), saved);
     QVERIFY(QFileInfo("/dev/full").exists()); // nothing removed what it could not write
