@@ -75,7 +75,8 @@ int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray
     while (true) {
         if (!port_.isOpen()) {
             // The device went away meanwhile.
-            lastError_ = port_.errorString();
+            lastError_ = port_.errorString().isEmpty() ? QStringLiteral("the port closed")
+                                                       : port_.errorString();
             return 0;
         }
         if (port_.inputWaiting() <= 0) {

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <memory>
 
 using namespace zcv;
@@ -162,8 +163,12 @@ void TestLineFaults::backupFault()
                  saved.constData());
     }
 
-    // A late reply still on its way is discarded when the next job opens the port.
+    // A late reply still on its way is discarded when the next job opens the port. Meanwhile
+    // a port whose device went away costs no CPU: it no longer wakes the event loop.
+    const std::clock_t cpuBefore = std::clock();
     QTest::qWait(1000);
+    const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    QVERIFY2(cpuSeconds < 0.3, qPrintable(QString::number(cpuSeconds)));
     rig.nextJobWorks();
 }
 
