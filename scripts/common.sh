@@ -4,6 +4,8 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+# The second build of the test suite, under AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_BUILD_DIR=${ASAN_BUILD_DIR:-$ROOT/build-asan}
 JOBS=${JOBS:-$(nproc)}
 
 # What the build and the tests need on Debian 12. libgl-dev: Qt's Gui package asks for the
@@ -41,11 +43,14 @@ ensure_packages() {
 }
 
 # Configures once, then builds what changed (cmake reconfigures by itself when needed).
+# build [FOLDER [CMAKE OPTIONS...]]: another build folder, with options of its own.
 build() {
-    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local dir=${1:-$BUILD_DIR}
+    shift || true
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$BUILD_DIR" -j "$JOBS"
+    cmake --build "$dir" -j "$JOBS"
 }
 
 # set_ini FILE SECTION KEY VALUE: sets one key of a settings file and keeps everything else,

@@ -14,11 +14,14 @@ bool BackupFileReader::open()
 std::optional<char> BackupFileReader::next()
 {
     beforeEachByte_();
-    if (blockPos_ >= block_.size()) {
-        constexpr qint64 BlockSize = 64 * 1024;
-        block_ = file_.isOpen() ? file_.read(BlockSize) : QByteArray();
+    if (blockPos_ >= blockLength_) {
+        // One buffer for the whole file, refilled in place.
+        constexpr qsizetype BlockSize = 64 * 1024;
+        block_.resize(BlockSize);
+        blockLength_ = file_.isOpen() ? file_.read(block_.data(), BlockSize) : 0;
         blockPos_ = 0;
-        if (block_.isEmpty()) {
+        if (blockLength_ <= 0) {
+            blockLength_ = 0;
             return std::nullopt;
         }
     }

@@ -43,6 +43,7 @@ private:
     std::function<void()> beforeEachByte_;
     // The file is read in blocks: a byte-wise read of a large file costs seconds.
     QByteArray block_;
+    qint64 blockLength_ = 0; // bytes of block_ that hold file bytes
     qsizetype blockPos_ = 0;
 };
 

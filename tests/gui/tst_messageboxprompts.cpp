@@ -22,7 +22,7 @@ namespace {
 // later is rejected, so that a test fails instead of hanging.
 void whenModal(std::function<void(QWidget*)> act)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(qApp); // deleted with the application at the latest
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         if (QWidget* dialog = QApplication::activeModalWidget()) {
             poll->stop();
@@ -32,7 +32,7 @@ void whenModal(std::function<void(QWidget*)> act)
     });
     poll->start(10);
 
-    auto* safety = new QTimer;
+    auto* safety = new QTimer(qApp);
     QObject::connect(safety, &QTimer::timeout, [safety] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             dialog->reject();
