@@ -23,11 +23,11 @@ namespace zcv::fuzz {
 namespace {
 
 // A broken promise: abort with the condition, so that the input is kept.
-#define FUZZ_CHECK(condition)                                                                     \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            qFatal("Fuzz check failed: %s (%s:%d)", #condition, __FILE__, __LINE__);            \
-        }                                                                                         \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            qFatal("Fuzz check failed: %s (%s:%d)", #condition, __FILE__, __LINE__);               \
+        }                                                                                          \
     } while (false)
 
 // One folder for the whole process; each input overwrites the files in it.
