@@ -16,6 +16,7 @@ private slots:
     void clearsBeforeWritingAndWaitsTheWholeTime();
     void lateReplyIsLeftForTheNextExchangeToDiscard();
     void closedPortGivesNoReply();
+    void endlessLineWithoutCrGivesNoReply();
     void openComPortSettings_data();
     void openComPortSettings();
     void openComPortUsesThePortNumberOfTheMoment();
@@ -100,6 +101,19 @@ void TestCommandExchange::lateReplyIsLeftForTheNextExchangeToDiscard()
     // Nothing of the late answer reaches a later exchange.
     QCOMPARE(bench.link.SendCommand("*3", 500, reply), 1);
     QCOMPARE(reply, QByteArray("next"));
+}
+
+void TestCommandExchange::endlessLineWithoutCrGivesNoReply()
+{
+    TestBench bench;
+    // Far more than any reply line, arriving before the wait ends, with no CR anywhere.
+    ScriptedPeer peer([](const QByteArray&) {
+        return QList<PeerReply>{{0, QByteArray(6000, 'x')}};
+    });
+    bench.port.setPeer(&peer);
+    QByteArray reply;
+    QCOMPARE(bench.link.SendCommand("*3", 10000, reply), 0);
+    QCOMPARE(reply.size(), 4096);
 }
 
 void TestCommandExchange::closedPortGivesNoReply()

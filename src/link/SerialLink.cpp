@@ -97,6 +97,12 @@ int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray
         if (c == '\r') {
             return 1;
         }
+        // A line that streams on without a CR (noise, a wrong baud rate) is no reply; without
+        // this bound the collection, which pumps no events, would never end.
+        if (reply.size() >= timing::MaxReplyLength) {
+            lastError_ = QStringLiteral("the reply has no line end");
+            return 0;
+        }
         if (c != '\n') {
             reply.append(c);
         }

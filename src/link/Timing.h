@@ -29,5 +29,7 @@ inline constexpr milliseconds RebootCheckBound{120000};
 
 // Consecutive empty polls of the input count after which a reply counts as missing.
 inline constexpr int EmptyPollLimit = 10000;
+// Longest reply line taken; the controller's lines are a few dozen characters.
+inline constexpr int MaxReplyLength = 4096;
 
 } // namespace zcv::timing
