@@ -2,6 +2,7 @@
 
 #include "BackupFiles.h"
 #include "NumberText.h"
+#include "ParameterTables.h"
 
 #include <QFile>
 
@@ -32,27 +33,36 @@ qint16 recipeLimitFrom(const QString& recipeMaxText)
     return qint16(qBound(1.0, *n, 99.0));
 }
 
-bool startBackup(JobContext& ctx, const QString& folder, const QString& recipeMaxText)
+std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
+                                  const QString& recipeMaxText)
 {
-    ctx.run.TransferAborted = false;
     const QString question = overwriteQuestion(folder);
     if (!question.isEmpty() && !ctx.prompts.confirmOkCancel(question)) {
-        return false;
+        return std::nullopt;
     }
     ctx.status.clear();
-    ctx.host.setPagesEnabled(false);
-    ctx.run.RecipeLimit = recipeLimitFrom(recipeMaxText);
-    return true;
+    return recipeLimitFrom(recipeMaxText);
 }
 
-void runBackup(JobContext& ctx, const QString& folder, bool recipesOnly, const RecipeChoice& chosen)
+JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
 {
-    if (!recipesOnly) {
-        BackupSystem(ctx, folder);
+    const ParameterTables& t = parameterTables();
+    qint64 chosenRecipes = 0;
+    for (int r = 1; r <= request.recipeLimit; ++r) {
+        chosenRecipes += request.chosen(r) ? 1 : 0;
     }
-    if (!ctx.run.TransferAborted) {
-        BackupRecipes(ctx, folder, chosen);
+    // A unit may hold fewer recipes than asked for: its "?12" ends the run early.
+    JobSteps reads(ctx.events,
+                   (request.recipesOnly ? 0 : t.SystemParamCount) +
+                       chosenRecipes * t.RecipeParamCount,
+                   chosenRecipes > 0);
+    if (!request.recipesOnly) {
+        const JobOutcome system = BackupSystem(ctx, request.folder, reads);
+        if (!system.succeeded) {
+            return system;
+        }
     }
+    return BackupRecipes(ctx, request.folder, request.chosen, request.recipeLimit, reads);
 }
 
 } // namespace zcv

@@ -2,7 +2,7 @@
 
 #include "BackupRuns.h"
 
-#include "app/JobContext.h"
+#include <optional>
 
 namespace zcv {
 
@@ -13,14 +13,22 @@ QString overwriteQuestion(const QString& folder);
 // (halves to even) and kept within 1 to 99; 99 for a text that is no 16-bit number.
 qint16 recipeLimitFrom(const QString& recipeMaxText);
 
-// Back-Up pressed: asks before overwriting, fixes RecipeLimit and leaves the page control
-// disabled for the recipe selection to be shown. False when the user keeps the existing files;
-// then nothing has changed.
-bool startBackup(JobContext& ctx, const QString& folder, const QString& recipeMaxText);
+// Back-Up pressed: asks before overwriting and clears the status line. The highest recipe
+// number the backup will ask for, from the recipe count box as it is now; nothing when the
+// user keeps the existing files.
+std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
+                                  const QString& recipeMaxText);
 
-// OK pressed in the recipe selection: the system run unless recipesOnly, then the recipe run
-// unless the system run failed.
-void runBackup(JobContext& ctx, const QString& folder, bool recipesOnly,
-               const RecipeChoice& chosen);
+// What OK in the recipe selection starts.
+struct BackupRequest
+{
+    QString folder;
+    bool recipesOnly = false;
+    RecipeChoice chosen;
+    qint16 recipeLimit = 99;
+};
+
+// The system run unless recipesOnly, then the recipe run unless the system run failed.
+JobOutcome runBackup(JobContext& ctx, const BackupRequest& request);
 
 } // namespace zcv

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace zcv {
 namespace {
 
@@ -75,144 +77,138 @@ private:
 };
 
 // A unit that does not answer its identification at all is not there (unplugged, switched
-// off, the wrong port): the run ends before it touches the backup file.
-bool unitMissing(JobContext& ctx, const Identification& id, BackupFileWriter& file)
+// off, the wrong port), and one that stays busy cannot be read: the run ends before it touches
+// the backup file, so that an earlier backup survives. The system run goes on with a busy unit.
+std::optional<QString> unavailable(const Identification& id, bool busyEndsTheRun)
 {
-    if (id.answered) {
-        return false;
+    if (!id.answered) {
+        return QStringLiteral("Error - no response - Backup cancelled");
     }
-    file.abandon();
-    ctx.status.set(QStringLiteral("Error - no response - Backup cancelled"));
-    ctx.run.TransferAborted = true;
-    return true;
+    if (id.gaveUp && busyEndsTheRun) {
+        return QStringLiteral("Error - controller busy - Backup cancelled");
+    }
+    return std::nullopt;
 }
 
-void failWriting(JobContext& ctx, const char* fileName)
+QString writeFailure(const char* fileName)
 {
-    ctx.status.set(QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName));
-    ctx.run.TransferAborted = true;
+    return QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName);
 }
 
 } // namespace
 
-void BackupSystem(JobContext& ctx, const QString& folder)
+JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads)
 {
     const ParameterTables& t = parameterTables();
     BackupFileWriter file(backupFilePath(folder, SystemFileName));
     if (!file.create()) {
-        ctx.status.set(QStringLiteral("Invalid directory name - please check"));
-        ctx.run.TransferAborted = true;
-        return;
+        return failWith(ctx, QStringLiteral("Invalid directory name - please check"));
     }
+    reads.beginStage(QStringLiteral("System parameters"));
     const Identification id = identifyForBackup(ctx);
-    if (unitMissing(ctx, id, file)) {
-        return;
+    if (const auto why = unavailable(id, false)) {
+        file.abandon();
+        return failWith(ctx, *why);
     }
     const int names = NewUnit(id.reply) ? t.SystemParamCount : t.SystemParamCount - 1;
     if (!file.writeHead(backupfile::headerLine(id.reply, ctx.wallClock(), ctx.locale),
                         backupfile::systemLabelLine(names))) {
-        failWriting(ctx, SystemFileName);
-        return;
+        return failWith(ctx, writeFailure(SystemFileName));
     }
 
     QList<QByteArray> values;
-    const int last = ParameterTables::FirstSystemParameter + t.SystemParamCount - 1;
-    for (int p = ParameterTables::FirstSystemParameter; p <= last && !ctx.run.TransferAborted;
-         ++p) {
+    std::optional<JobOutcome> failed;
+    const int first = ParameterTables::FirstSystemParameter;
+    const int last = first + t.SystemParamCount - 1;
+    for (int p = first; p <= last; ++p) {
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
-        ctx.progress.report(QStringLiteral("System parameters"),
-                            p - ParameterTables::FirstSystemParameter, t.SystemParamCount);
         QByteArray value;
         const Read read = readParameter(ctx, commands::readSystemParameter(p), value);
+        reads.done();
         if (read == Read::NoFurtherParameter) {
+            reads.skip(last - p);
             break;
         }
         if (read == Read::Failed) {
-            ctx.status.set(QStringLiteral("Error - parameter %1 - Backup cancelled").arg(p));
-            ctx.run.TransferAborted = true;
+            failed =
+                failWith(ctx, QStringLiteral("Error - parameter %1 - Backup cancelled").arg(p));
             break;
         }
         values.append(value);
     }
     // Also after a failure: the line keeps what was read so far.
     if (!file.write(backupfile::systemValueLine(values))) {
-        failWriting(ctx, SystemFileName);
-        return;
+        return failWith(ctx, writeFailure(SystemFileName));
     }
-    if (!ctx.run.TransferAborted) {
-        ctx.status.set(QStringLiteral("Finished"));
+    if (failed) {
+        return *failed;
     }
+    return succeedWith(ctx, QStringLiteral("Finished"));
 }
 
-void BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen)
+JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
+                         qint16 recipeLimit, JobSteps& reads)
 {
     const ParameterTables& t = parameterTables();
-    ctx.host.setProgressDots(true);
+    // The dots run from the start of the run until just before its last text.
+    ctx.events.progressDots(true);
+    const auto end = [&](const std::function<JobOutcome(JobContext&, const QString&)>& outcome,
+                         const QString& text) {
+        ctx.events.progressDots(false);
+        return outcome(ctx, text);
+    };
     BackupFileWriter file(backupFilePath(folder, RecipeFileName));
     if (!file.create()) {
-        ctx.status.set(QStringLiteral("Invalid directory name - please check"));
-        ctx.run.TransferAborted = true;
-        ctx.host.setProgressDots(false);
-        return;
+        return end(failWith, QStringLiteral("Invalid directory name - please check"));
     }
+    reads.beginStage(QStringLiteral("Recipes"));
     const Identification id = identifyForBackup(ctx);
-    if (unitMissing(ctx, id, file)) {
-        ctx.host.setProgressDots(false);
-        return;
-    }
-    if (id.gaveUp) {
-        ctx.run.TransferAborted = true;
+    if (const auto why = unavailable(id, true)) {
+        file.abandon();
+        return end(failWith, *why);
     }
     const int names = NewUnit(id.reply) ? t.RecipeParamCount : t.RecipeParamCount - 1;
     if (!file.writeHead(backupfile::headerLine(id.reply, ctx.wallClock(), ctx.locale),
                         backupfile::recipeLabelLine(names))) {
-        ctx.host.setProgressDots(false);
-        failWriting(ctx, RecipeFileName);
-        return;
+        return end(failWith, writeFailure(RecipeFileName));
     }
 
-    bool recipesEnded = false;
-    for (int r = 1; r <= ctx.run.RecipeLimit && !ctx.run.TransferAborted && !recipesEnded; ++r) {
+    for (int r = 1; r <= recipeLimit; ++r) {
         ctx.clock().pumpEvents();
         ctx.status.set(QStringLiteral("Recipe %1").arg(r));
-        ctx.progress.report(QStringLiteral("Recipes"), r - 1, ctx.run.RecipeLimit);
         if (!chosen(r)) {
             continue;
         }
         QList<QByteArray> values;
-        bool complete = true;
-        for (int i = 0; i < t.RecipeParamCount && !ctx.run.TransferAborted; ++i) {
+        for (int i = 0; i < t.RecipeParamCount; ++i) {
             const int p = t.RecipeParamNumbers[i];
             QByteArray value;
             const Read read = readParameter(ctx, commands::readRecipeParameter(r, p), value);
+            reads.done();
             if (read == Read::NoFurtherParameter) {
+                reads.skip(t.RecipeParamCount - 1 - i);
                 break;
             }
             if (read == Read::NoFurtherRecipe) {
+                // The unit has no recipe r, nor any after it: the backup is complete.
+                reads.finish();
                 ctx.status.set(QStringLiteral("Backup completed"));
-                recipesEnded = true;
-                complete = false;
-                break;
+                return end(succeedWith, QStringLiteral("Finished"));
             }
             if (read == Read::Failed) {
-                ctx.host.setProgressDots(false);
-                ctx.status.set(QStringLiteral("Error - recipe %1 parameter %2 - Backup cancelled")
-                                   .arg(r)
-                                   .arg(p));
-                ctx.run.TransferAborted = true;
-                complete = false;
-                break;
+                return end(failWith,
+                           QStringLiteral("Error - recipe %1 parameter %2 - Backup cancelled")
+                               .arg(r)
+                               .arg(p));
             }
             values.append(value);
         }
-        if (complete && !file.write(backupfile::recipeValueLine(r, values))) {
-            failWriting(ctx, RecipeFileName);
+        if (!file.write(backupfile::recipeValueLine(r, values))) {
+            return end(failWith, writeFailure(RecipeFileName));
         }
     }
-    ctx.host.setProgressDots(false);
-    if (!ctx.run.TransferAborted) {
-        ctx.status.set(QStringLiteral("Finished"));
-    }
+    reads.finish();
+    return end(succeedWith, QStringLiteral("Finished"));
 }
 
 } // namespace zcv

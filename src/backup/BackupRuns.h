@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/JobContext.h"
+#include "app/JobOutcome.h"
+#include "app/JobSteps.h"
 
 #include <functional>
 
@@ -9,11 +11,13 @@ namespace zcv {
 // Which recipes a backup saves (the recipe selection's rule).
 using RecipeChoice = std::function<bool(int recipe)>;
 
-// Reads the system parameters 101 to 146 into System.ZC5 in folder. Outcome on the status line
-// and in TransferAborted.
-void BackupSystem(JobContext& ctx, const QString& folder);
+// Each read of a parameter is a step of reads.
 
-// Reads the chosen recipes, up to RecipeLimit, into Recipes.ZC5 in folder.
-void BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen);
+// Reads the system parameters 101 to 146 into System.ZC5 in folder.
+JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads);
+
+// Reads the chosen recipes, up to recipeLimit, into Recipes.ZC5 in folder.
+JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
+                         qint16 recipeLimit, JobSteps& reads);
 
 } // namespace zcv

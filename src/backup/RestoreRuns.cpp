@@ -10,11 +10,13 @@
 #include "link/Timing.h"
 
 #include <limits>
+#include <optional>
 
 namespace zcv {
 namespace {
 
 const QString Finished = QStringLiteral("Finished");
+const QString CommsError = QStringLiteral("Comms error - please check");
 
 enum class Mode { Plain, Conversion, Refusal };
 
@@ -37,16 +39,12 @@ bool writeParameter(JobContext& ctx, const QByteArray& command)
     return !reply.startsWith('?');
 }
 
-// The common first steps: the file must be there and readable.
-bool openBackupFile(JobContext& ctx, BackupFileReader& reader, const QString& path)
+const QString FileNotFound = QStringLiteral("Backup File not found - please check directory");
+
+// The common first step: the file must be there and readable.
+bool openBackupFile(BackupFileReader& reader, const QString& path)
 {
-    ctx.run.TransferAborted = false;
-    if (!QFile::exists(path) || !reader.open()) {
-        ctx.status.set(QStringLiteral("Backup File not found - please check directory"));
-        ctx.run.TransferAborted = true;
-        return false;
-    }
-    return true;
+    return QFile::exists(path) && reader.open();
 }
 
 // What the reader runs before each byte: the window's events, pumped at most every few
@@ -65,12 +63,11 @@ std::function<void()> keepWindowAlive(Clock& clock)
 }
 
 // Ends a run whose file cannot be used; nothing more of it is written.
-void cancelRun(JobContext& ctx, BackupFileReader& reader, const QString& why)
+JobOutcome cancelRun(JobContext& ctx, BackupFileReader& reader, const QString& why)
 {
     reader.close();
-    ctx.host.setProgressDots(false);
-    ctx.status.set(QStringLiteral("Error - %1 - Restore cancelled").arg(why));
-    ctx.run.TransferAborted = true;
+    ctx.events.progressDots(false);
+    return failWith(ctx, QStringLiteral("Error - %1 - Restore cancelled").arg(why));
 }
 
 QString fieldTooLong(const char* fileName)
@@ -80,12 +77,9 @@ QString fieldTooLong(const char* fileName)
         .arg(BackupFileReader::MaxFieldLength);
 }
 
-void stopOnDamagedFile(JobContext& ctx, BackupFileReader& reader, const char* fileName)
+JobOutcome stopOnDamagedFile(JobContext& ctx, BackupFileReader& reader, const char* fileName)
 {
-    reader.close();
-    ctx.host.setProgressDots(false);
-    ctx.status.set(QStringLiteral("Error - %1 has no @ marker - Restore cancelled").arg(fileName));
-    ctx.run.TransferAborted = true;
+    return cancelRun(ctx, reader, QStringLiteral("%1 has no @ marker").arg(fileName));
 }
 
 // One line of the recipe file: field 0 is the recipe number, then one field per TAB.
@@ -135,76 +129,113 @@ constexpr int CalcField = 14;   // "Calc. %", parameter 25, copied to parameter 
 constexpr int MaxRecipeValues = 25;
 constexpr int MaxRecipeNumber = 99;
 
+// The steps of a restore from a file: its fields for the system file, the values of its
+// records for the recipe file. Read ahead of the run, for its progress only.
+qint64 countSteps(const QString& path, bool recipeFile, Clock& clock)
+{
+    BackupFileReader reader(path, keepWindowAlive(clock));
+    if (!reader.open() || !reader.readHeader()) {
+        return 0;
+    }
+    qint64 steps = 0;
+    while (true) {
+        if (recipeFile) {
+            const Record record = readRecord(reader);
+            if (record.tooLong) {
+                return steps;
+            }
+            if (!record.fields[0].isEmpty()) {
+                steps += qMin<qsizetype>(record.fields.size() - 1, MaxRecipeValues);
+            }
+            if (record.endOfFile) {
+                return steps;
+            }
+        } else {
+            QByteArray field;
+            const auto end = reader.readField(field);
+            if (end == BackupFileReader::FieldEnd::EndOfFile ||
+                end == BackupFileReader::FieldEnd::TooLong) {
+                return steps;
+            }
+            ++steps;
+        }
+    }
+}
+
 } // namespace
 
-void RestoreRecipes(JobContext& ctx, const QString& folder)
+JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& steps)
 {
     const ParameterTables& t = parameterTables();
-    BackupFileReader reader(backupFilePath(folder, RecipeFileName), keepWindowAlive(ctx.clock()));
-    if (!openBackupFile(ctx, reader, backupFilePath(folder, RecipeFileName))) {
-        ctx.host.setProgressDots(false);
-        return;
+    const QString path = backupFilePath(folder, RecipeFileName);
+    BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
+    if (!openBackupFile(reader, path)) {
+        ctx.events.progressDots(false);
+        return failWith(ctx, FileNotFound);
     }
     ctx.status.clear();
     QByteArray ident;
     ctx.link.SendCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
     const auto newFormatFile = reader.readHeader();
     if (!newFormatFile) {
-        stopOnDamagedFile(ctx, reader, RecipeFileName);
-        return;
+        return stopOnDamagedFile(ctx, reader, RecipeFileName);
     }
     const Mode mode = modeFor(*newFormatFile, NewUnit(ident));
+    steps.beginStage(QStringLiteral("Recipes"));
 
-    bool runEnds = false;
-    while (!runEnds) {
+    bool dotsRunning = false;
+    // Set once the end of the file is reached; a last record without a line end is still
+    // written after "Finished" shows.
+    std::optional<JobOutcome> finished;
+    while (true) {
         Record record = readRecord(reader);
         if (record.tooLong) {
-            cancelRun(ctx, reader, fieldTooLong(RecipeFileName));
-            break;
+            return cancelRun(ctx, reader, fieldTooLong(RecipeFileName));
         }
         if (record.endOfFile) {
             reader.close();
-            ctx.host.setProgressDots(false);
-            ctx.status.set(Finished);
+            ctx.events.progressDots(false);
+            finished = succeedWith(ctx, Finished);
             ctx.link.WaitMs(timing::SettlePause.count());
-            runEnds = true;
         }
         const QByteArray recipe = record.fields[0];
         if (recipe.isEmpty()) {
+            if (finished) {
+                return *finished;
+            }
             continue;
         }
-        if (ctx.status.text() != Finished) {
+        if (!finished) {
             ctx.status.set(QStringLiteral("Restoring Recipe ") + QString::fromLatin1(recipe));
-            if (!ctx.host.progressDotsRunning()) {
-                ctx.host.setProgressDots(true);
+            if (!dotsRunning) {
+                ctx.events.progressDots(true);
+                dotsRunning = true;
             }
         }
         if (mode == Mode::Refusal) {
-            ctx.status.set(QStringLiteral("Please Upgrade ZC05 Unit"));
             reader.close();
-            break;
+            ctx.events.progressDots(false);
+            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         // Recipe 0 would address the system parameters: only a recipe of the unit is written.
         bool isNumber = false;
         const int recipeNumber = recipe.toInt(&isNumber);
         if (!isNumber || recipeNumber < 1 || recipeNumber > MaxRecipeNumber) {
-            cancelRun(ctx, reader,
-                      QStringLiteral("recipe number %1 is not from 1 to %2")
-                          .arg(QString::fromLatin1(recipe))
-                          .arg(MaxRecipeNumber));
-            break;
+            return cancelRun(ctx, reader,
+                             QStringLiteral("recipe number %1 is not from 1 to %2")
+                                 .arg(QString::fromLatin1(recipe))
+                                 .arg(MaxRecipeNumber));
         }
         if (mode == Mode::Conversion) {
             const auto converted = conversion::convertRecipeCalibration(
                 record.value(GainField).value_or(QByteArray()),
                 record.value(OffsetField).value_or(QByteArray()));
             if (!converted) {
-                ctx.status.set(QStringLiteral("Error - recipe %1 moisture gain or offset is no "
-                                              "number - Restore cancelled")
-                                   .arg(QString::fromLatin1(recipe)));
-                ctx.run.TransferAborted = true;
                 reader.close();
-                break;
+                ctx.events.progressDots(false);
+                return failWith(ctx, QStringLiteral("Error - recipe %1 moisture gain or offset is "
+                                                    "no number - Restore cancelled")
+                                         .arg(QString::fromLatin1(recipe)));
             }
             record.fields[GainField] = converted->gain;
             record.fields[OffsetField] = converted->offset;
@@ -214,14 +245,16 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
             return writeParameter(ctx,
                                   commands::writeRecipeParameter(recipeNumber, parameter, value));
         };
+        bool commsFailed = false;
         const int values = qMin<int>(int(record.fields.size()) - 1, MaxRecipeValues);
         for (int k = 1; k <= values; ++k) {
             if (!write(t.RecipeParamNumbers[k - 1], record.fields[k])) {
-                ctx.status.set(QStringLiteral("Comms error - please check"));
+                ctx.status.set(CommsError);
                 reader.close();
-                runEnds = true;
+                commsFailed = true;
                 break;
             }
+            steps.done();
         }
         // Written again after every recipe, whatever happened above; replies are not looked at.
         for (const auto& [parameter, field] :
@@ -233,17 +266,29 @@ void RestoreRecipes(JobContext& ctx, const QString& folder)
         if (mode == Mode::Conversion) {
             write(36, "1"); // "Calibration Type": the current form
         }
-        ctx.progress.report(QStringLiteral("Recipes"), recipeNumber, MaxRecipeNumber);
+        if (commsFailed) {
+            ctx.events.progressDots(false);
+            return JobOutcome::failure(CommsError);
+        }
+        if (finished) {
+            return *finished;
+        }
     }
-    ctx.host.setProgressDots(false);
 }
 
-void RestoreSystem(JobContext& ctx, const QString& folder)
+JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder)
+{
+    JobSteps steps(ctx.events,
+                   countSteps(backupFilePath(folder, RecipeFileName), true, ctx.clock()));
+    return RestoreRecipes(ctx, folder, steps);
+}
+
+JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps)
 {
     const QString path = backupFilePath(folder, SystemFileName);
     BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
-    if (!openBackupFile(ctx, reader, path)) {
-        return;
+    if (!openBackupFile(reader, path)) {
+        return failWith(ctx, FileNotFound);
     }
     // The unit may still be starting up: ask again, at most ten more times.
     constexpr int maxExtraRequests = 10;
@@ -254,8 +299,7 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
     }
     const auto newFormatFile = reader.readHeader();
     if (!newFormatFile) {
-        stopOnDamagedFile(ctx, reader, SystemFileName);
-        return;
+        return stopOnDamagedFile(ctx, reader, SystemFileName);
     }
     const Mode mode = modeFor(*newFormatFile, NewUnit(ident));
 
@@ -277,15 +321,14 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
         }
         if (fields.size() == 19 && !conversion::convertSystemCalibration(fields[17], fields[16])) {
             reader.close();
-            ctx.status.set(QStringLiteral("Error - system moisture gain or offset is no number - "
-                                          "Restore cancelled"));
-            ctx.run.TransferAborted = true;
-            return;
+            return failWith(ctx, QStringLiteral("Error - system moisture gain or offset is no "
+                                                "number - Restore cancelled"));
         }
     }
 
     ctx.status.set(QStringLiteral("Restoring system parameters"));
-    ctx.host.setProgressDots(true);
+    steps.beginStage(QStringLiteral("System parameters"));
+    ctx.events.progressDots(true);
     QByteArray offset;
     QByteArray gain;
     QByteArray field;
@@ -294,8 +337,8 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
     const auto write = [&](int parameter, const QByteArray& value) {
         if (!writeParameter(ctx, commands::writeSystemParameter(parameter, value))) {
             reader.close();
-            ctx.host.setProgressDots(false);
-            ctx.status.set(QStringLiteral("Comms error - please check"));
+            ctx.events.progressDots(false);
+            ctx.status.set(CommsError);
             ctx.link.WaitMs(timing::SettlePause.count());
             failed = true;
         }
@@ -304,20 +347,18 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
         const auto end = reader.readField(field);
         if (end == BackupFileReader::FieldEnd::EndOfFile) {
             reader.close();
-            ctx.host.setProgressDots(false);
-            ctx.status.set(Finished);
+            ctx.events.progressDots(false);
+            const JobOutcome outcome = succeedWith(ctx, Finished);
             ctx.link.WaitMs(timing::SettlePause.count());
-            return;
+            return outcome;
         }
         if (end == BackupFileReader::FieldEnd::TooLong) {
-            cancelRun(ctx, reader, fieldTooLong(SystemFileName));
-            return;
+            return cancelRun(ctx, reader, fieldTooLong(SystemFileName));
         }
         if (mode == Mode::Refusal) {
-            ctx.status.set(QStringLiteral("Please Upgrade ZC05 Unit"));
-            ctx.host.setProgressDots(false);
+            ctx.events.progressDots(false);
             reader.close();
-            return;
+            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         bool send = !(field.isEmpty() && end == BackupFileReader::FieldEnd::LineEnd);
         if (mode == Mode::Conversion) {
@@ -349,23 +390,32 @@ void RestoreSystem(JobContext& ctx, const QString& folder)
         if (mode == Mode::Conversion && p == 146) {
             write(146, "1"); // "Calibration Type": the current form
         }
-        ctx.progress.report(QStringLiteral("System parameters"), p - 101, 46);
+        steps.done();
     }
+    return JobOutcome::failure(CommsError);
 }
 
-void runRestore(JobContext& ctx, const QString& folder, bool recipesOnly)
+JobOutcome RestoreSystem(JobContext& ctx, const QString& folder)
+{
+    JobSteps steps(ctx.events,
+                   countSteps(backupFilePath(folder, SystemFileName), false, ctx.clock()));
+    return RestoreSystem(ctx, folder, steps);
+}
+
+JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly)
 {
     ctx.status.clear();
-    ctx.host.setPagesEnabled(false);
-    if (recipesOnly) {
-        RestoreRecipes(ctx, folder);
-    } else {
-        RestoreSystem(ctx, folder);
-        if (ctx.status.text() == Finished) {
-            RestoreRecipes(ctx, folder);
+    const qint64 systemSteps =
+        recipesOnly ? 0 : countSteps(backupFilePath(folder, SystemFileName), false, ctx.clock());
+    JobSteps steps(ctx.events, systemSteps + countSteps(backupFilePath(folder, RecipeFileName),
+                                                        true, ctx.clock()));
+    if (!recipesOnly) {
+        const JobOutcome system = RestoreSystem(ctx, folder, steps);
+        if (!system.succeeded) {
+            return system;
         }
     }
-    ctx.host.setPagesEnabled(true);
+    return RestoreRecipes(ctx, folder, steps);
 }
 
 } // namespace zcv

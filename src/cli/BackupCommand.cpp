@@ -65,13 +65,14 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob(
-        [&](JobContext& ctx) {
-            if (startBackup(ctx, dir, limit)) {
-                runBackup(ctx, dir, recipesOnly, [&](int r) { return selection.isChosen(r); });
-            }
-        },
-        {QStringLiteral("Finished")});
+    return session.runJob([&](JobContext& ctx) {
+        const std::optional<qint16> recipeLimit = startBackup(ctx, dir, limit);
+        if (!recipeLimit) {
+            return JobOutcome::failure(QString());
+        }
+        return runBackup(
+            ctx, {dir, recipesOnly, [&](int r) { return selection.isChosen(r); }, *recipeLimit});
+    });
 }
 
 } // namespace zcv::cli

@@ -8,13 +8,12 @@
 namespace zcv::cli {
 
 CliSession::CliSession(CliEnvironment& env)
-    : env_(env), link_(port_, clock_, [this](int) { return device_; }),
-      prompts_(env.console), context_{link_, status_, prompts_, host_, run_, progress_}
+    : env_(env), link_(port_, clock_, [this](int) { return device_; }), prompts_(env.console),
+      progress_(env.console, clock_), context_{link_, status_, prompts_, progress_, run_}
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
     QObject::connect(&status_, &StatusLine::written, [this](const QString& text) {
-        lastText_ = text;
         // Clearing the status line is no news for the reader.
         if (!text.isEmpty()) {
             env_.console.print(text);
@@ -33,16 +32,17 @@ bool CliSession::openPort(const PortChoice& choice)
     return true;
 }
 
-int CliSession::runJob(const std::function<void(JobContext&)>& job, const QStringList& successTexts)
+int CliSession::runJob(const std::function<JobOutcome(JobContext&)>& job)
 {
     InterruptWatch interrupts(clock_);
+    int status = ExitJobFailed;
     try {
-        job(context_);
+        status = job(context_).succeeded ? ExitSuccess : ExitJobFailed;
     } catch (const JobInterrupted&) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
-        return ExitJobFailed;
     }
-    return successTexts.contains(lastText_) ? ExitSuccess : ExitJobFailed;
+    env_.console.clearProgress();
+    return status;
 }
 
 } // namespace zcv::cli

@@ -3,12 +3,11 @@
 #include "Console.h"
 #include "ConsolePrompts.h"
 #include "PortArgument.h"
+#include "TerminalProgress.h"
 
 #include "app/JobContext.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
-
-#include <QStringList>
 
 #include <functional>
 
@@ -36,12 +35,9 @@ public:
     // Opens the chosen port with the standing settings; says why on standard error when not.
     bool openPort(const PortChoice& choice);
 
-    // Runs the job and turns its last status text into the exit status: ExitSuccess when it is
-    // one of successTexts, else ExitJobFailed (also when the job is interrupted).
-    int runJob(const std::function<void(JobContext&)>& job, const QStringList& successTexts);
-
-    // The text the job last wrote to the status line (progress dots not included).
-    QString lastStatusText() const { return lastText_; }
+    // Runs the job and turns its outcome into the exit status: ExitSuccess when it succeeded,
+    // else ExitJobFailed (also when the job is interrupted).
+    int runJob(const std::function<JobOutcome(JobContext&)>& job);
 
 private:
     CliEnvironment& env_;
@@ -51,11 +47,9 @@ private:
     SerialLink link_;
     StatusLine status_;
     ConsolePrompts prompts_;
-    NoWindowHost host_;
     RunState run_;
-    NoProgress progress_;
+    TerminalProgress progress_;
     JobContext context_;
-    QString lastText_;
 };
 
 } // namespace zcv::cli

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace zcv::cli {
 
 Console::Console(QIODevice& in, QIODevice& out, QIODevice& err) : in_(in), out_(out), err_(err) {}
@@ -18,6 +20,7 @@ Console& Console::standard()
                                err.open(stderr, QIODevice::WriteOnly);
     Q_UNUSED(opened);
     static Console console(in, out, err);
+    console.setErrorIsTerminal(isatty(fileno(stderr)) != 0);
     return console;
 }
 
@@ -31,17 +34,39 @@ void Console::write(QIODevice& device, const QString& text)
 
 void Console::print(const QString& line)
 {
+    clearProgress();
     write(out_, line + QLatin1Char('\n'));
 }
 
 void Console::error(const QString& line)
 {
+    clearProgress();
     write(err_, line + QLatin1Char('\n'));
 }
 
 void Console::ask(const QString& text)
 {
+    clearProgress();
     write(err_, text);
+}
+
+void Console::showProgress(const QString& line)
+{
+    if (!showsProgress() || line == progress_) {
+        return;
+    }
+    // Back to the line's start, the new text, and the rest of the old one erased.
+    write(err_, QStringLiteral("\r%1\x1b[K").arg(line));
+    progress_ = line;
+}
+
+void Console::clearProgress()
+{
+    if (progress_.isEmpty()) {
+        return;
+    }
+    write(err_, QStringLiteral("\r\x1b[K"));
+    progress_.clear();
 }
 
 std::optional<QString> Console::readLine()

@@ -26,12 +26,24 @@ public:
     // The next line of standard input without its line end; nothing at the end of input.
     std::optional<QString> readLine();
 
+    // The progress line: one line on standard error that rewrites itself while a job runs. It
+    // shows only where standard error is a terminal, and not with --quiet. Every other output
+    // clears it first.
+    void setErrorIsTerminal(bool terminal) { errorIsTerminal_ = terminal; }
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    bool showsProgress() const { return errorIsTerminal_ && !quiet_; }
+    void showProgress(const QString& line);
+    void clearProgress();
+
 private:
     void write(QIODevice& device, const QString& text);
 
     QIODevice& in_;
     QIODevice& out_;
     QIODevice& err_;
+    bool errorIsTerminal_ = false;
+    bool quiet_ = false;
+    QString progress_; // the progress line on show
 };
 
 } // namespace zcv::cli

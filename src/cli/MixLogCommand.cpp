@@ -26,8 +26,7 @@ int runMixLogCommand(const Subcommand& command, const QStringList& arguments, Cl
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob([](JobContext& ctx) { downloadMixLog(ctx); },
-                          {QString::fromLatin1(MixLogCaptured)});
+    return session.runJob(downloadMixLog);
 }
 
 } // namespace zcv::cli

@@ -11,7 +11,7 @@ namespace {
 
 // SOURCE answers the job's open dialog, DEST its save dialog. No port is needed.
 int runReport(const Subcommand& command, const QStringList& arguments, CliEnvironment& env,
-              void (*job)(JobContext&))
+              JobOutcome (*job)(JobContext&))
 {
     SubcommandParser parser(command);
     if (!parser.parse(arguments, env.console)) {
@@ -22,7 +22,7 @@ int runReport(const Subcommand& command, const QStringList& arguments, CliEnviro
     CliSession session(env);
     session.prompts().setOpenFile(files.at(0));
     session.prompts().setSaveFile(files.at(1));
-    return session.runJob(job, {QStringLiteral("Finished")});
+    return session.runJob(job);
 }
 
 } // namespace

@@ -29,8 +29,7 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob([&](JobContext& ctx) { runRestore(ctx, dir, recipesOnly); },
-                          {QStringLiteral("Finished")});
+    return session.runJob([&](JobContext& ctx) { return runRestore(ctx, dir, recipesOnly); });
 }
 
 } // namespace zcv::cli

@@ -10,6 +10,7 @@ namespace zcv::cli {
 namespace {
 
 const QString HelpName = QStringLiteral("help");
+const QString QuietName = QStringLiteral("quiet");
 const QString PortName = QStringLiteral("port");
 constexpr int HighestRecipe = 99;
 
@@ -21,6 +22,8 @@ SubcommandParser::SubcommandParser(const Subcommand& command) : command_(command
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     addOption(
         QCommandLineOption({QStringLiteral("h"), HelpName}, QStringLiteral("Show this help.")));
+    addOption(QCommandLineOption({QStringLiteral("q"), QuietName},
+                                 QStringLiteral("Show no progress line while the job runs.")));
 }
 
 void SubcommandParser::addOption(const QCommandLineOption& option)
@@ -47,6 +50,9 @@ bool SubcommandParser::parse(const QStringList& arguments, Console& console)
     if (parser_.isSet(HelpName)) {
         console.print(helpText());
         return false;
+    }
+    if (parser_.isSet(QuietName)) {
+        console.setQuiet(true);
     }
     return true;
 }

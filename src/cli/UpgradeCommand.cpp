@@ -4,8 +4,6 @@
 #include "SubcommandParser.h"
 
 #include "upgrade/UpgradeJob.h"
-#include "upgrade/UpgradePage.h"
-#include "upgrade/UpgradeTexts.h"
 
 namespace zcv::cli {
 
@@ -34,9 +32,7 @@ int runUpgradeCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    NoUpgradePage page;
-    return session.runJob([&](JobContext& ctx) { runUpgrade(ctx, page); },
-                          {QString::fromLatin1(upgradetext::Completed)});
+    return session.runJob(runUpgrade);
 }
 
 } // namespace zcv::cli

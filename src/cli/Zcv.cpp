@@ -40,7 +40,7 @@ QString unknownCommandText(const QStringList& arguments)
 
 QString usageText()
 {
-    QString text = QStringLiteral("Usage: zcv COMMAND [OPTIONS]\n"
+    QString text = QStringLiteral("Usage: zcv [--quiet] COMMAND [OPTIONS]\n"
                                   "\n"
                                   "The Zelto-Control V utility on the command line.\n"
                                   "\n"
@@ -55,14 +55,23 @@ QString usageText()
         "config.ini ([Settings] Port) is used.\n"
         "Every status text of a job is printed on a line of its own; messages and questions go\n"
         "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
+        "While a job runs on a terminal, a progress line on standard error shows how far it is\n"
+        "and the time left; --quiet (before or after COMMAND) leaves it out.\n"
         "\n"
         "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
     return text;
 }
 
-int runZcv(const QStringList& arguments, CliEnvironment& env)
+int runZcv(const QStringList& allArguments, CliEnvironment& env)
 {
     Console& console = env.console;
+    // The options of every subcommand may also come before it.
+    QStringList arguments = allArguments;
+    while (!arguments.isEmpty() && (arguments.first() == QLatin1String("--quiet") ||
+                                    arguments.first() == QLatin1String("-q"))) {
+        console.setQuiet(true);
+        arguments.removeFirst();
+    }
     if (arguments.isEmpty()) {
         console.error(usageText());
         return ExitUsage;

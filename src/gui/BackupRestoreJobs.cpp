@@ -14,6 +14,8 @@ BackupRestoreJobs::BackupRestoreJobs(FrmMain& window, BackupRestorePage& page)
 {
     connect(page_.CmdBackUp, &QPushButton::clicked, this, &BackupRestoreJobs::CmdBackUp_Click);
     connect(page_.CmdRestore, &QPushButton::clicked, this, &BackupRestoreJobs::CmdRestore_Click);
+    connect(&window.jobs(), &WindowJobRunner::runningChanged, this,
+            [this](bool running) { setJobButtonsEnabled(!running); });
 }
 
 BackupRestoreJobs::~BackupRestoreJobs()
@@ -26,6 +28,7 @@ FrmBackup* BackupRestoreJobs::recipeSelection()
     if (!dialog_) {
         // A window of its own, as a separate form; owned here.
         dialog_ = new FrmBackup();
+        dialog_->Command1->setEnabled(!window_.jobs().running());
         connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::Command1_Click);
     }
     return dialog_;
@@ -43,45 +46,52 @@ void BackupRestoreJobs::putRecipeCountAtStartUp()
     recipeSelection()->setRecipeMaxText(QStringLiteral("99"));
 }
 
-void BackupRestoreJobs::setRunButtonsEnabled(bool enabled)
+void BackupRestoreJobs::setJobButtonsEnabled(bool enabled)
 {
     page_.CmdBackUp->setEnabled(enabled);
     page_.CmdRestore->setEnabled(enabled);
+    if (dialog_) {
+        dialog_->Command1->setEnabled(enabled);
+    }
 }
 
 void BackupRestoreJobs::CmdBackUp_Click()
 {
-    window_.runJob([this](JobContext& ctx) {
+    if (window_.jobs().running()) {
+        return;
+    }
+    // Only a question, no job: the backup starts at the selection's OK.
+    try {
         FrmBackup* dialog = recipeSelection();
-        if (!startBackup(ctx, folders_->path(), dialog->recipeMaxText())) {
+        const std::optional<qint16> limit =
+            startBackup(window_.jobContext(), folders_->path(), dialog->recipeMaxText());
+        if (!limit) {
             return;
         }
+        recipeLimit_ = *limit;
         dialog->show();
         dialog->raise();
-        ctx.host.setPagesEnabled(true);
-    });
+    } catch (const JobInterrupted&) {
+        // The window was closed meanwhile.
+    }
 }
 
 void BackupRestoreJobs::Command1_Click()
 {
     // The folder and the option as they stand now; the selection as it was when OK was pressed.
-    const QString folder = folders_->path();
-    const bool recipesOnly = page_.OptionRecipe->isChecked();
-    const RecipeSelection selection = recipeSelection()->selection();
-    setRunButtonsEnabled(false);
-    window_.runJob([&](JobContext& ctx) {
-        runBackup(ctx, folder, recipesOnly, [&](int r) { return selection.isChosen(r); });
-    });
-    setRunButtonsEnabled(true);
+    const BackupRequest request{
+        folders_->path(), page_.OptionRecipe->isChecked(),
+        [selection = recipeSelection()->selection()](int r) { return selection.isChosen(r); },
+        recipeLimit_};
+    window_.runJob(JobKind::Backup, [&](JobContext& ctx) { return runBackup(ctx, request); });
 }
 
 void BackupRestoreJobs::CmdRestore_Click()
 {
     const QString folder = folders_->path();
     const bool recipesOnly = page_.OptionRecipe->isChecked();
-    setRunButtonsEnabled(false);
-    window_.runJob([&](JobContext& ctx) { runRestore(ctx, folder, recipesOnly); });
-    setRunButtonsEnabled(true);
+    window_.runJob(JobKind::Restore,
+                   [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly); });
 }
 
 } // namespace zcv::gui

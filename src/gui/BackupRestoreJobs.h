@@ -33,14 +33,15 @@ private:
     void CmdBackUp_Click();
     void Command1_Click();
     void CmdRestore_Click();
-    // Back-Up and Restore are not offered again while one of their runs is under way: two runs
-    // writing the same files would spoil them.
-    void setRunButtonsEnabled(bool enabled);
+    // Back-Up, Restore and the selection's OK are off while any job runs.
+    void setJobButtonsEnabled(bool enabled);
 
     FrmMain& window_;
     BackupRestorePage& page_;
     BackupFolderChooser* folders_;
     QPointer<FrmBackup> dialog_;
+    // The highest recipe number the next backup asks for, fixed when Back-Up was pressed.
+    qint16 recipeLimit_ = 99;
 };
 
 } // namespace zcv::gui

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -24,7 +25,9 @@
 namespace zcv::gui {
 namespace {
 
-const QSize OuterSize = twipSize(8030, 7250);
+// The form's outer size, and below its pages a strip for the progress bar of a running job.
+constexpr int ProgressStripTwips = 300;
+const QSize OuterSize = twipSize(8030, 7250 + ProgressStripTwips);
 const QRect MainTabAt = twipRect(0, 480, 7935, 6135);
 const QRect LblStatusAt = twipRect(960, 0, 6975, 495);
 
@@ -69,10 +72,17 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
 
+    jobProgressBar = control<QProgressBar>(client, "jobProgressBar");
+    jobProgressBar->setTextVisible(true);
+    jobProgressBar->setFont(arial(8.25));
+
     buildMenus();
 
-    host_ = std::make_unique<WindowJobHost>(*MainTab, *Timer1);
-    context_.reset(new JobContext{link_, status_, prompts_, *host_, run_, progress_});
+    jobs_ =
+        new WindowJobRunner(link_, status_, prompts_, run_,
+                            {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog}, this);
+    connect(jobs_, &WindowJobRunner::runningChanged, this,
+            [this](bool running) { setJobControlsEnabled(!running); });
     backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
     connectJobs();
 
@@ -122,8 +132,12 @@ void FrmMain::fitIntoFrame()
     // A window manager's frame may leave less room than the form was drawn for; the page
     // control then gives up some of its empty bottom edge rather than being cut off.
     const QRect client = centralWidget()->rect();
-    MainTab->setGeometry(MainTabAt.intersected(client));
-    LblStatus->setGeometry(LblStatusAt.intersected(client));
+    const int barHeight = px(ProgressStripTwips);
+    const QRect pagesArea = client.adjusted(0, 0, 0, -barHeight);
+    MainTab->setGeometry(MainTabAt.intersected(pagesArea));
+    LblStatus->setGeometry(LblStatusAt.intersected(pagesArea));
+    jobProgressBar->setGeometry(
+        QRect(0, client.height() - barHeight, client.width(), barHeight).adjusted(2, 1, -2, -2));
 }
 
 void FrmMain::Form_Load()
@@ -146,32 +160,39 @@ void FrmMain::Form_Load()
     InitParameterTables();
 }
 
-void FrmMain::runJob(const std::function<void(JobContext&)>& job)
+std::optional<JobOutcome> FrmMain::runJob(JobKind kind,
+                                          const std::function<JobOutcome(JobContext&)>& job)
 {
-    try {
-        job(*context_);
-    } catch (const JobInterrupted&) {
-        // The window was closed during the job and the program is ending.
-    }
+    return jobs_->run(kind, job);
 }
 
 void FrmMain::connectJobs()
 {
-    upgradePage_ = std::make_unique<WindowUpgradePage>(*firmwareUpgrade);
-    connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
-        runJob([this](JobContext& ctx) {
-            downloadMixLog(ctx,
-                           [this](const QString& path) { mixLog->LblMixLogFile->setText(path); });
-        });
-    });
+    connect(mixLog->CmdMixLog, &QPushButton::clicked, this,
+            [this] { runJob(JobKind::MixLog, downloadMixLog); });
     connect(firmwareUpgrade->CmdUpgrade, &QPushButton::clicked, this,
-            [this] { runJob([this](JobContext& ctx) { runUpgrade(ctx, *upgradePage_); }); });
-    connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, this,
-            [this] { cancelUpgrade(run_); });
+            [this] { runJob(JobKind::Upgrade, runUpgrade); });
+    connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, jobs_,
+            &WindowJobRunner::requestCancel);
     connect(formatFiles->Command3, &QPushButton::clicked, this,
-            [this] { runJob(runRecipeReport); });
+            [this] { runJob(JobKind::RecipeReport, runRecipeReport); });
     connect(formatFiles->Command4, &QPushButton::clicked, this,
-            [this] { runJob(runSystemReport); });
+            [this] { runJob(JobKind::SystemReport, runSystemReport); });
+}
+
+void FrmMain::setJobControlsEnabled(bool enabled)
+{
+    mixLog->CmdMixLog->setEnabled(enabled);
+    firmwareUpgrade->CmdUpgrade->setEnabled(enabled);
+    formatFiles->Command3->setEnabled(enabled);
+    formatFiles->Command4->setEnabled(enabled);
+    if (enabled) {
+        showComMenu();
+    } else {
+        for (QAction* entry : MnuCom) {
+            entry->setEnabled(false);
+        }
+    }
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)
@@ -204,6 +225,10 @@ void FrmMain::Timer1_Timer()
 
 void FrmMain::MnuCom_Click(int index)
 {
+    if (jobs_->running()) {
+        showComMenu(); // a job owns the port
+        return;
+    }
     ports_.chooseComPort(index + 1);
     // A click toggles the entry's own check mark; the selection decides it.
     showComMenu();
@@ -212,7 +237,7 @@ void FrmMain::MnuCom_Click(int index)
 void FrmMain::showComMenu()
 {
     for (int i = 0; i < ComPortSelection::PortCount; ++i) {
-        MnuCom[i]->setEnabled(ports_.entryEnabled(i + 1));
+        MnuCom[i]->setEnabled(ports_.entryEnabled(i + 1) && !(jobs_ && jobs_->running()));
         MnuCom[i]->setChecked(ports_.entryChecked(i + 1));
     }
 }

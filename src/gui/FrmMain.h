@@ -6,12 +6,10 @@
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
 #include "MixLogPage.h"
-#include "WindowJobHost.h"
-#include "WindowUpgradePage.h"
+#include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
 #include "app/JobContext.h"
-#include "app/JobProgress.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QTimer;
 
 namespace zcv::gui {
@@ -52,13 +51,13 @@ public:
     // The program's start: shows the window, then reads the settings and opens the port.
     void Form_Load();
 
-    // Runs a job from a button's handler. When the window is closed while the job waits, the
-    // wait throws JobInterrupted; the job unwinds, closing its files, and ends here. A button
-    // plugs its job in with one line:
-    //   connect(button, &QPushButton::clicked, this, [this] { runJob(SomeJob_Click); });
-    void runJob(const std::function<void(JobContext&)>& job);
-    JobContext& jobContext() { return *context_; }
-    JobHost& jobHost() { return *host_; }
+    // Runs a job from a button's handler, unless a job runs already: the port has one job at
+    // a time. A button plugs its job in with one line:
+    //   connect(button, &QPushButton::clicked, this, [this] { runJob(kind, someJob); });
+    std::optional<JobOutcome> runJob(JobKind kind,
+                                     const std::function<JobOutcome(JobContext&)>& job);
+    WindowJobRunner& jobs() { return *jobs_; }
+    JobContext& jobContext() { return jobs_->context(); }
 
     // The open help window, if any.
     FrmHelp* helpWindow() const { return help_; }
@@ -74,6 +73,8 @@ public:
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
+    // How far a running job is, at the window's bottom edge.
+    QProgressBar* jobProgressBar = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +84,8 @@ private:
     void buildMenus();
     // The buttons of the jobs on pages 1 to 3.
     void connectJobs();
+    // While a job runs, the controls that would start another job or touch the port are off.
+    void setJobControlsEnabled(bool enabled);
     // Gives the window its outer size and, once the frame is known, fits the page control
     // into what is left of the client area.
     void fitIntoFrame();
@@ -100,11 +103,8 @@ private:
     UserPrompts& prompts_;
     const QString programFolder_;
 
-    std::unique_ptr<WindowJobHost> host_;
-    NoProgress progress_;
-    std::unique_ptr<JobContext> context_;
+    WindowJobRunner* jobs_ = nullptr;
     QPointer<FrmHelp> help_;
-    std::unique_ptr<WindowUpgradePage> upgradePage_;
 };
 
 } // namespace zcv::gui

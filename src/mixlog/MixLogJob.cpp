@@ -49,67 +49,83 @@ bool captureRecords(JobContext& ctx, QFile& file)
     Clock& clock = ctx.clock();
     mixlogfile::RecordLines records;
     bool writing = true;
+    // Returns the count of characters read.
     const auto readWaiting = [&] {
+        qint64 count = 0;
         // No more reads than one query reports, so that a stream cannot hold the loop.
         for (qint64 n = port.inputWaiting(); n > 0; --n) {
             const QByteArray got = port.read();
             if (got.isEmpty()) {
                 break;
             }
+            count += got.size();
             const QByteArray lines = records.take(got);
             if (writing && !lines.isEmpty() && !writeAll(file, lines)) {
                 writing = false;
                 ctx.status.set(cannotWrite(file));
             }
         }
+        return count;
     };
 
-    const qint64 end = clock.nowMs() + timing::MixLogWindow.count();
+    // The window's progress is its seconds; the characters that came ride along in the stage.
+    const qint64 windowMs = timing::MixLogWindow.count();
+    const qint64 start = clock.nowMs();
+    const qint64 end = start + windowMs;
+    qint64 received = 0;
+    qint64 secondsShown = -1;
+    const auto report = [&] {
+        const qint64 seconds = qMin(windowMs, clock.nowMs() - start) / 1000;
+        if (seconds != secondsShown) {
+            secondsShown = seconds;
+            ctx.events.progress({QStringLiteral("Mix log"), seconds, windowMs / 1000, false,
+                                 QStringLiteral("%1 characters").arg(received)});
+        }
+    };
+    report();
     while (true) {
-        readWaiting();
+        received += readWaiting();
+        report();
         const qint64 left = end - clock.nowMs();
         // A port that closed under the download (the device went away) brings nothing more.
         if (left <= 0 || !port.isOpen()) {
             break;
         }
         clock.pumpEvents(); // the window stays alive also while characters keep coming
-        clock.waitUntil(left, [&] { return !port.isOpen() || port.inputWaiting() > 0; });
+        // Woken at the next whole second at the latest, for the progress.
+        const qint64 toNextSecond = 1000 - (clock.nowMs() - start) % 1000;
+        clock.waitUntil(qMin(left, toNextSecond),
+                        [&] { return !port.isOpen() || port.inputWaiting() > 0; });
     }
     // A record whose CR has not come by now is not written.
     return writing;
 }
 
-void runDownload(JobContext& ctx, const std::function<void(const QString&)>& showLogFile)
+JobOutcome runDownload(JobContext& ctx)
 {
     const QString chosen = ctx.prompts.chooseSaveFile(mixLogFileChoice());
     if (chosen.isEmpty()) {
-        ctx.status.set(QStringLiteral("Invalid filename - download aborted"));
-        return;
+        return failWith(ctx, QStringLiteral("Invalid filename - download aborted"));
     }
 
     ctx.status.set(QStringLiteral("Checking for Zelto-Control V..."));
     ctx.link.WaitMs(timing::SettlePause.count());
     QByteArray ident; // any line counts: its content is not looked at
     if (ctx.link.SendCommand(commands::Identify, timing::PresenceReplyWait.count(), ident) == 0) {
-        ctx.status.set(QStringLiteral("Error - no response "));
-        return;
+        return failWith(ctx, QStringLiteral("Error - no response "));
     }
 
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    if (showLogFile) {
-        showLogFile(QDir::toNativeSeparators(path));
-    }
+    ctx.events.logFileChosen(QDir::toNativeSeparators(path));
     // Opened and its head written before "*4" goes out: a file that cannot take the log stops
     // the download while the controller has sent nothing. Unbuffered, so that a full disk shows
     // at the write it stops.
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
-        ctx.status.set(cannotOpen(file));
-        return;
+        return failWith(ctx, cannotOpen(file));
     }
     if (!writeAll(file, mixlogfile::sectionHead(ctx.wallClock(), ctx.locale))) {
-        ctx.status.set(cannotWrite(file));
-        return;
+        return failWith(ctx, cannotWrite(file));
     }
 
     ctx.status.set(QStringLiteral("Reading mix log..."));
@@ -121,10 +137,13 @@ void runDownload(JobContext& ctx, const std::function<void(const QString&)>& sho
     ctx.link.openStanding();
     file.close();
     if (!requested || lineLost) {
-        ctx.status.set(QStringLiteral("Error - port failure - download aborted"));
-    } else if (written) {
-        ctx.status.set(QString::fromLatin1(MixLogCaptured));
+        return failWith(ctx, QStringLiteral("Error - port failure - download aborted"));
     }
+    if (!written) {
+        // The failed write has said so on the status line already.
+        return JobOutcome::failure(cannotWrite(file));
+    }
+    return succeedWith(ctx, QString::fromLatin1(MixLogCaptured));
 }
 
 } // namespace
@@ -138,12 +157,10 @@ FileChoice mixLogFileChoice()
     return choice;
 }
 
-void downloadMixLog(JobContext& ctx, const std::function<void(const QString& path)>& showLogFile)
+JobOutcome downloadMixLog(JobContext& ctx)
 {
     ctx.status.clear();
-    ctx.host.setPagesEnabled(false);
-    runDownload(ctx, showLogFile);
-    ctx.host.setPagesEnabled(true);
+    return runDownload(ctx);
 }
 
 } // namespace zcv

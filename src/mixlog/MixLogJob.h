@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace zcv {
 
 // The status text of a download that captured the log; every other last text is a failure.
@@ -17,9 +15,7 @@ FileChoice mixLogFileChoice();
 
 // Download pressed on the Mix Log page. Asks for the file, checks that the controller answers,
 // appends a section holding every record that arrives within the log window, and reports on
-// the status line; the page control is off meanwhile. showLogFile gets the file's full path
-// once the controller has answered, for the page's file label.
-void downloadMixLog(JobContext& ctx,
-                    const std::function<void(const QString& path)>& showLogFile = {});
+// the status line. Tells the front end the file's full path once the controller has answered.
+JobOutcome downloadMixLog(JobContext& ctx);
 
 } // namespace zcv

@@ -82,61 +82,55 @@ ReportKind systemReportKind()
             systemReport};
 }
 
-void runReportJob(JobContext& ctx, const ReportKind& kind)
+JobOutcome runReportJob(JobContext& ctx, const ReportKind& kind)
 {
     ctx.status.clear();
-    ctx.host.setPagesEnabled(false);
     const QString sourcePath = ctx.prompts.chooseOpenFile(kind.source);
     ctx.status.clear();
     const QString reportPath = ctx.prompts.chooseSaveFile(kind.report);
-    ctx.host.setPagesEnabled(true);
     if (sourcePath.isEmpty() || reportPath.isEmpty()) {
-        return;
+        return JobOutcome::failure(QString()); // cancelled: nothing to say
     }
     // Creating the report empties its file, which must never be the backup file itself.
     if (sameFile(sourcePath, reportPath)) {
-        ctx.status.set(
+        return failWith(
+            ctx,
             QStringLiteral("Error - the report cannot replace its backup file - Report cancelled"));
-        return;
     }
 
     QString failure;
     const std::optional<QByteArray> file = readBackupFile(sourcePath, failure);
     if (!file) {
-        ctx.status.set(cancelled(failure, sourcePath));
-        return;
+        return failWith(ctx, cancelled(failure, sourcePath));
     }
     const std::optional<QByteArray> text = kind.makeReport(*file, ctx.run.DecimalComma);
     if (!text) {
-        ctx.status.set(cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
-        return;
+        return failWith(ctx, cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
     }
 
     // Created only now: a backup file that gives no report leaves an earlier report as it was.
     QFile report(reportPath);
     if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ctx.status.set(cancelled(QStringLiteral("cannot create %1"), reportPath));
-        return;
+        return failWith(ctx, cancelled(QStringLiteral("cannot create %1"), reportPath));
     }
     bool written = report.write(*text) == text->size() && report.flush();
     report.close();
     written = written && report.error() == QFileDevice::NoError;
     if (!written) {
         discard(report);
-        ctx.status.set(cancelled(QStringLiteral("cannot write %1"), reportPath));
-        return;
+        return failWith(ctx, cancelled(QStringLiteral("cannot write %1"), reportPath));
     }
-    ctx.status.set(QStringLiteral("Finished"));
+    return succeedWith(ctx, QStringLiteral("Finished"));
 }
 
-void runRecipeReport(JobContext& ctx)
+JobOutcome runRecipeReport(JobContext& ctx)
 {
-    runReportJob(ctx, recipeReportKind());
+    return runReportJob(ctx, recipeReportKind());
 }
 
-void runSystemReport(JobContext& ctx)
+JobOutcome runSystemReport(JobContext& ctx)
 {
-    runReportJob(ctx, systemReportKind());
+    return runReportJob(ctx, systemReportKind());
 }
 
 } // namespace zcv

@@ -25,16 +25,16 @@ ReportKind recipeReportKind();
 ReportKind systemReportKind();
 
 // The job frame of both reports. Asks for the backup file and then for the report file (also
-// when the first was cancelled) with the page control disabled; with both names, creates the
+// when the first was cancelled); with both names, creates the
 // report file, reads the backup file, writes the report and ends with "Finished". Every
 // failure ends with an error on the status line instead, never with "Finished", and leaves no
 // empty or partial report file behind; the backup file is never written to, not even when it
 // is chosen as the report. Runs in one go without pumping events.
-void runReportJob(JobContext& ctx, const ReportKind& kind);
+JobOutcome runReportJob(JobContext& ctx, const ReportKind& kind);
 
 // "Re-Format" in the frame "Format Recipe".
-void runRecipeReport(JobContext& ctx);
+JobOutcome runRecipeReport(JobContext& ctx);
 // "Re-Format" in the frame "Format System File".
-void runSystemReport(JobContext& ctx);
+JobOutcome runSystemReport(JobContext& ctx);
 
 } // namespace zcv

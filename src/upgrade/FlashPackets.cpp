@@ -31,12 +31,11 @@ void SendPacket(SerialLink& link, qint16 address, qint16 code, const QByteArray&
     }
 }
 
-ReceivedPacket ReceivePacket(SerialLink& link, RunState& run, qint16 timeoutMs)
+PacketReceipt ReceivePacket(SerialLink& link, bool decimalComma, qint16 timeoutMs)
 {
     SerialPort& port = link.port();
     Clock& clock = link.clock();
-    PacketReceiver receiver(run.DecimalComma);
-    run.PacketStatus = PacketReceived;
+    PacketReceiver receiver(decimalComma);
     const qint64 deadline = clock.nowMs() + timeoutMs;
 
     // One byte per pass, events pumped on every pass. With no byte waiting the pass sleeps
@@ -58,14 +57,12 @@ ReceivedPacket ReceivePacket(SerialLink& link, RunState& run, qint16 timeoutMs)
     }
 
     if (!receiver.done()) {
-        run.PacketStatus = PacketTimedOut;
-        return {};
+        return PacketError::TimedOut;
     }
     if (!receiver.valid()) {
-        run.PacketStatus = PacketBadCheck;
-        return {};
+        return PacketError::BadCheck;
     }
-    return {qint16(receiver.address()), qint16(receiver.code()), receiver.text()};
+    return FlashPacket{qint16(receiver.address()), qint16(receiver.code()), receiver.text()};
 }
 
 } // namespace zcv

@@ -14,17 +14,16 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Pages whose jobs use the port: they cannot be selected while the controller is flashed.
-constexpr int BackupRestorePage = 0;
-constexpr int MixLogPage = 2;
-
-enum class FlashOutcome { Updated, Cancelled, Failed };
-
 // Sends one flash command and tells whether its reply is exactly `accepted`.
 bool exchange(JobContext& ctx, const QByteArray& command, milliseconds wait, const char* accepted)
 {
     SendPacket(ctx.link, commands::FlashAddress, commands::FlashCode, command);
-    return ReceivePacket(ctx.link, ctx.run, qint16(wait.count())).text == accepted;
+    return ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(wait.count())).hasText(accepted);
+}
+
+JobOutcome failWith(JobContext& ctx, const char* text)
+{
+    return zcv::failWith(ctx, QString::fromLatin1(text));
 }
 
 void setStatus(JobContext& ctx, const char* text)
@@ -33,10 +32,12 @@ void setStatus(JobContext& ctx, const char* text)
 }
 
 // Writes the records one by one until the last, a refusal or a Cancel after a record.
-// False when a record was refused.
+// False when a record was refused; its message is on the status line then.
 bool writeRecords(JobContext& ctx, const FirmwareImage& image)
 {
     const qsizetype count = image.recordCount();
+    const QString stage = QStringLiteral("Programming");
+    ctx.events.progress({stage, 0, count});
     qsizetype i = 0;
     while (true) {
         if (!exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
@@ -46,60 +47,66 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
         }
         ctx.status.set(programmingProgress(i, count));
         ++i;
-        ctx.progress.report(QString::fromLatin1(upgradetext::Programming), i, count);
+        ctx.events.progress({stage, i, count});
         ctx.clock().pumpEvents(); // a click on Cancel is handled here at the latest
-        if (ctx.run.CancelRequested || i >= count) {
+        if (ctx.cancelRequested() || i >= count) {
             return true;
         }
     }
 }
 
-FlashOutcome flashImage(JobContext& ctx, UpgradePage& page, const FirmwareImage& image)
+// Erases, writes and updates. Nothing once the update is sent; otherwise how the flash part
+// ended (a failure, or a Cancel).
+std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image)
 {
     setStatus(ctx, upgradetext::Erasing);
     ctx.link.WaitMs(timing::FlashStepPause.count());
     if (!exchange(ctx, commands::FlashErase, timing::PacketReplyWait, commands::FlashEraseReply)) {
-        setStatus(ctx, upgradetext::EraseFailed);
-        return FlashOutcome::Failed;
+        return failWith(ctx, upgradetext::EraseFailed);
     }
     setStatus(ctx, upgradetext::Erased);
     ctx.link.WaitMs(timing::FlashStepPause.count());
 
     const bool written = writeRecords(ctx, image);
-    if (ctx.run.CancelRequested) {
+    if (ctx.cancelRequested()) {
         // Also in place of a refusal of the record that was on its way.
-        setStatus(ctx, upgradetext::Cancelled);
-        return FlashOutcome::Cancelled;
+        return failWith(ctx, upgradetext::Cancelled);
     }
-    page.setCancelVisible(false);
+    ctx.events.cancelWithdrawn();
     if (!written) {
-        return FlashOutcome::Failed;
+        return JobOutcome::failure(QString::fromLatin1(upgradetext::DownloadFailed));
     }
 
     setStatus(ctx, upgradetext::Updating);
     // The controller applies the records and reboots without a word: any packet is a failure.
     SendPacket(ctx.link, commands::FlashAddress, commands::FlashCode, commands::FlashUpdate);
-    ReceivePacket(ctx.link, ctx.run, qint16(timing::PacketReplyWait.count()));
-    if (ctx.run.PacketStatus != PacketTimedOut) {
-        setStatus(ctx, upgradetext::UpdateFailed);
-        return FlashOutcome::Failed;
+    if (!ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(timing::PacketReplyWait.count()))
+             .timedOut()) {
+        return failWith(ctx, upgradetext::UpdateFailed);
     }
-    return FlashOutcome::Updated;
+    return std::nullopt;
 }
 
 // Asks "*3" until the reply begins with the image's version text or the bound has passed.
 // A unit that stays silent is still booting, or did not come back: it is asked again.
-bool cameBackWithNewVersion(JobContext& ctx)
+bool cameBackWithNewVersion(JobContext& ctx, const QByteArray& version)
 {
     Clock& clock = ctx.clock();
     const qint64 wait = timing::PresenceReplyWait.count();
+    const qint64 bound = timing::RebootCheckBound.count();
     const qint64 start = clock.nowMs();
+    // The unit may come back at any moment within the bound.
+    const auto report = [&] {
+        ctx.events.progress({QStringLiteral("Waiting for the restart"),
+                             qMin(clock.nowMs() - start, bound) / 1000, bound / 1000, true});
+    };
     while (true) {
+        report();
         clock.pumpEvents();
         const qint64 asked = clock.nowMs();
         QByteArray reply;
         if (ctx.link.SendCommand(commands::Identify, wait, reply) != 0 &&
-            reply.startsWith(ctx.run.FirmwareVersion)) {
+            reply.startsWith(version)) {
             return true;
         }
         // A request that failed before its wait (a port gone missing) still takes its time,
@@ -108,54 +115,39 @@ bool cameBackWithNewVersion(JobContext& ctx)
         if (spent < wait) {
             ctx.link.WaitMs(wait - spent);
         }
-        if (clock.nowMs() > start + timing::RebootCheckBound.count()) {
+        if (clock.nowMs() > start + bound) {
             return false;
         }
     }
 }
 
-void upgrade(JobContext& ctx, UpgradePage& page)
+JobOutcome upgrade(JobContext& ctx)
 {
     const QString path = ctx.prompts.chooseOpenFile(firmwareFileChoice());
     if (path.isEmpty()) {
-        setStatus(ctx, upgradetext::InvalidFilename);
-        return;
+        return failWith(ctx, upgradetext::InvalidFilename);
     }
     const std::optional<FirmwareImage> image = loadFirmwareImage(path);
     if (!image) {
-        setStatus(ctx, upgradetext::NotRecognised);
-        return;
+        return failWith(ctx, upgradetext::NotRecognised);
     }
 
     // A port that does not open shows as a controller that does not answer.
     ctx.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
     ctx.prompts.inform(QString::fromLatin1(upgradetext::OperatorInstructions));
     if (!exchange(ctx, commands::FlashHello, timing::PacketReplyWait, commands::FlashHelloReply)) {
-        setStatus(ctx, upgradetext::NotFound);
-        return;
+        return failWith(ctx, upgradetext::NotFound);
     }
     if (!exchange(ctx, commands::FlashType, timing::FlashTypeReplyWait, commands::FlashTypeReply)) {
-        setStatus(ctx, upgradetext::FlashUnknown);
-        return;
+        return failWith(ctx, upgradetext::FlashUnknown);
     }
 
     ctx.status.clear();
-    page.setFileText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    ctx.host.setPageTabEnabled(BackupRestorePage, false);
-    ctx.host.setPageTabEnabled(MixLogPage, false);
-    ctx.run.FirmwareVersion = image->versionText();
-    page.setSoftwareText(QString::fromLatin1(ctx.run.FirmwareVersion));
-    page.setUpgradeVisible(false);
-    page.setCancelVisible(true);
-    ctx.run.CancelRequested = false;
-
-    ProgramFlash(ctx, page, *image);
-
-    page.setFileText(QString());
-    page.setSoftwareText(QString());
-    page.setUpgradeVisible(true);
-    ctx.host.setPageTabEnabled(BackupRestorePage, true);
-    ctx.host.setPageTabEnabled(MixLogPage, true);
+    ctx.events.flashStarted(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                            QString::fromLatin1(image->versionText()));
+    const JobOutcome outcome = ProgramFlash(ctx, *image);
+    ctx.events.flashEnded();
+    return outcome;
 }
 
 } // namespace
@@ -167,24 +159,26 @@ QString programmingProgress(qsizetype written, qsizetype count)
            QLatin1Char('%');
 }
 
-void ProgramFlash(JobContext& ctx, UpgradePage& page, const FirmwareImage& image)
+JobOutcome ProgramFlash(JobContext& ctx, const FirmwareImage& image)
 {
-    const FlashOutcome outcome = flashImage(ctx, page, image);
-    page.setCancelVisible(false);
+    const std::optional<JobOutcome> flashed = flashImage(ctx, image);
     const bool reopened = ctx.link.OpenComPort(9600, 1, QStringLiteral("Text"), 1024);
     // After a failure its message stays; after a Cancel no update was sent, so there is no new
     // firmware to look for and "Upgrade Cancelled" stays.
-    if (outcome != FlashOutcome::Updated) {
-        return;
+    if (flashed) {
+        return *flashed;
     }
-    const bool confirmed = reopened && cameBackWithNewVersion(ctx);
-    setStatus(ctx, confirmed ? upgradetext::Completed : upgradetext::RebootFailed);
+    if (reopened && cameBackWithNewVersion(ctx, image.versionText())) {
+        return zcv::succeedWith(ctx, QString::fromLatin1(upgradetext::Completed));
+    }
+    return failWith(ctx, upgradetext::RebootFailed);
 }
 
-void runUpgrade(JobContext& ctx, UpgradePage& page)
+JobOutcome runUpgrade(JobContext& ctx)
 {
-    upgrade(ctx, page);
+    const JobOutcome outcome = upgrade(ctx);
     ctx.link.openStanding();
+    return outcome;
 }
 
 } // namespace zcv
