@@ -75,11 +75,20 @@ struct BackupBench : TestBench
         context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
     const zsim::UnitState& unit() { return peer.unit().state(); }
+    JobOutcome backup(bool recipesOnly, RecipeChoice chosen, qint16 recipeLimit = 99)
+    {
+        return runBackup(context, {dir.path(), recipesOnly, std::move(chosen), recipeLimit});
+    }
     QList<QByteArray> commandsHeard() { return peer.unit().linesHeard(); }
 
     SimPeer peer;
     QTemporaryDir dir;
 };
+
+RecipeChoice all()
+{
+    return [](int) { return true; };
+}
 
 RecipeChoice only(QList<int> recipes)
 {
@@ -96,6 +105,8 @@ private slots:
     void currentUnitFilesByteForByte();
     void earlierUnitFiles();
     void endOfRecipesEndsTheRun();
+    void progressCountsReads_data();
+    void progressCountsReads();
     void failingRecipeReadKeepsEarlierRecipes();
     void failingSystemReadStopsTheFullBackup();
     void silentUnit();
@@ -114,8 +125,7 @@ private slots:
 void TestBackup::currentUnitFilesByteForByte()
 {
     BackupBench b;
-    b.run.RecipeLimit = 99;
-    runBackup(b.context, b.dir.path(), false, only({1, 3, 4}));
+    const JobOutcome outcome = b.backup(false, only({1, 3, 4}));
 
     const QByteArray header = "Zelto-Control V 5.10        " + DateTimeTail;
     QCOMPARE(readFile(b.dir.filePath("System.ZC5")),
@@ -124,11 +134,12 @@ void TestBackup::currentUnitFilesByteForByte()
              header + RecipeLabels25 + "@\r\n" + recipeLine(b.unit(), 1, 25) +
                  recipeLine(b.unit(), 3, 25) + recipeLine(b.unit(), 4, 25));
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
-    QVERIFY(!b.run.TransferAborted);
+    QVERIFY(outcome.succeeded);
+    QCOMPARE(outcome.text, QStringLiteral("Finished"));
     QVERIFY(b.statusLog.contains("Parameter 146"));
     QVERIFY(b.statusLog.contains("Recipe 99"));
-    QVERIFY(!b.host.dotsRunning);
-    QVERIFY(b.host.log.contains("dots on"));
+    QVERIFY(!b.events.dotsRunning);
+    QVERIFY(b.events.log.contains("dots on"));
     // 46 system reads at 500 ms each is the least a system backup can take.
     QVERIFY(b.commandsHeard().contains("# R 0 146"));
     QVERIFY(!b.commandsHeard().contains("# R 2 4"));
@@ -137,8 +148,7 @@ void TestBackup::currentUnitFilesByteForByte()
 void TestBackup::earlierUnitFiles()
 {
     BackupBench b(false);
-    b.run.RecipeLimit = 2;
-    runBackup(b.context, b.dir.path(), false, only({1, 2}));
+    b.backup(false, only({1, 2}), 2);
 
     const QByteArray header = "ZC05 V4.21    " + DateTimeTail;
     QByteArray labels24 = RecipeLabels25;
@@ -157,8 +167,7 @@ void TestBackup::earlierUnitFiles()
 void TestBackup::endOfRecipesEndsTheRun()
 {
     BackupBench b(true, 10);
-    b.run.RecipeLimit = 99;
-    runBackup(b.context, b.dir.path(), true, [](int) { return true; });
+    b.backup(true, all());
 
     const QByteArray file = readFile(b.dir.filePath("Recipes.ZC5"));
     QVERIFY(file.endsWith(recipeLine(b.unit(), 10, 25)));
@@ -171,18 +180,60 @@ void TestBackup::endOfRecipesEndsTheRun()
     QVERIFY(!b.commandsHeard().contains("# R 11 5")); // nothing asked after the "?11"
 }
 
+void TestBackup::progressCountsReads_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<int>("recipes");
+    QTest::addColumn<int>("reads"); // what the unit is asked for, "*3" aside
+    QTest::addColumn<int>("planned");
+
+    // "?11" at the first read of recipe 4 of "All": 46 + 3 x 25 + 1 reads instead of the
+    // 46 + 99 x 25 planned.
+    QTest::newRow("recipes end early") << true << 3 << 46 + 3 * 25 + 1 << 46 + 99 * 25;
+    // An earlier unit answers "?12" for system 146 and for each recipe's 25th parameter.
+    QTest::newRow("parameters end early") << false << 99 << 46 + 99 * 25 << 46 + 99 * 25;
+}
+
+void TestBackup::progressCountsReads()
+{
+    QFETCH(bool, current);
+    QFETCH(int, recipes);
+    QFETCH(int, reads);
+    QFETCH(int, planned);
+
+    BackupBench b(current, recipes);
+    QVERIFY(b.backup(false, all()).succeeded);
+
+    const QList<JobProgress>& reports = b.events.reports;
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first().done, 0);
+    QCOMPARE(reports.first().total, planned);
+    QVERIFY(reports.first().totalIsUpperBound);
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        QVERIFY(reports[i].done >= reports[i - 1].done);
+        QVERIFY(reports[i].total <= reports[i - 1].total);
+        QVERIFY(reports[i].done <= reports[i].total);
+    }
+    QCOMPARE(reports.last().done, reads);
+    QCOMPARE(reports.last().total, reads);
+    QVERIFY(!reports.last().totalIsUpperBound);
+    QCOMPARE(b.commandsHeard().size() - b.commandsHeard().count("*3"), reads);
+    QCOMPARE(reports.first().stage, QStringLiteral("System parameters"));
+    QCOMPARE(reports.last().stage, QStringLiteral("Recipes"));
+}
+
 void TestBackup::failingRecipeReadKeepsEarlierRecipes()
 {
     BackupBench b;
     b.peer.unit().faults().at.append({'R', 3, 19, zsim::CommandFault::Busy});
-    b.run.RecipeLimit = 5;
-    runBackup(b.context, b.dir.path(), true, [](int) { return true; });
+    const JobOutcome outcome = b.backup(true, all(), 5);
 
     const QByteArray file = readFile(b.dir.filePath("Recipes.ZC5"));
     QVERIFY(file.endsWith("@\r\n" + recipeLine(b.unit(), 1, 25) + recipeLine(b.unit(), 2, 25)));
     QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 3 parameter 19 - Backup cancelled"));
-    QVERIFY(b.run.TransferAborted);
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text, b.status.text());
+    QVERIFY(!b.events.dotsRunning);
     QCOMPARE(b.commandsHeard().last(), QByteArray("# R 3 19"));
 }
 
@@ -190,8 +241,7 @@ void TestBackup::failingSystemReadStopsTheFullBackup()
 {
     BackupBench b;
     b.peer.unit().faults().at.append({'R', 0, 120, zsim::CommandFault::Silent});
-    b.run.RecipeLimit = 99;
-    runBackup(b.context, b.dir.path(), false, [](int) { return true; });
+    QVERIFY(!b.backup(false, all()).succeeded);
 
     QVERIFY(readFile(b.dir.filePath("System.ZC5")).endsWith("@\r\n" + systemLine(b.unit(), 119)));
     QCOMPARE(b.status.text(), QStringLiteral("Error - parameter 120 - Backup cancelled"));
@@ -205,22 +255,19 @@ void TestBackup::silentUnit()
     // earlier backup stays as it was (a file that did not exist is not left behind).
     BackupBench b;
     b.peer.unit().faults().silent = true;
-    b.run.RecipeLimit = 99;
     QFile earlier(b.dir.filePath("System.ZC5"));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier backup\r\n");
     earlier.close();
-    runBackup(b.context, b.dir.path(), false, only({2, 5}));
+    QVERIFY(!b.backup(false, only({2, 5})).succeeded);
 
     QCOMPARE(readFile(b.dir.filePath("System.ZC5")), QByteArray("earlier backup\r\n"));
     QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
-    QVERIFY(b.run.TransferAborted);
 
-    b.run.TransferAborted = false;
-    runBackup(b.context, b.dir.path(), true, only({2, 5}));
+    QVERIFY(!b.backup(true, only({2, 5})).succeeded);
     QVERIFY(!QFile::exists(b.dir.filePath("Recipes.ZC5")));
     QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
     // Only identification requests went out.
     QCOMPARE(b.commandsHeard().count("*3"), b.commandsHeard().size());
 }
@@ -229,17 +276,18 @@ void TestBackup::busyIdentification_data()
 {
     QTest::addColumn<bool>("recipesOnly");
     QTest::addColumn<int>("busyReplies");
-    QTest::addColumn<QByteArray>("headerStart");
-    QTest::addColumn<QString>("finalStatus"); // "before": the run left the status line alone
+    QTest::addColumn<QByteArray>("headerStart"); // empty: the earlier file is left as it was
+    QTest::addColumn<QString>("finalStatus");
     QTest::addColumn<qint64>("pauses");
 
+    const QString busy = QStringLiteral("Error - controller busy - Backup cancelled");
     QTest::newRow("recipes, busy twice")
         << true << 2 << QByteArray("Zelto-Control V 5.10 ") << "Finished" << qint64(2);
     QTest::newRow("recipes, five retries refused")
-        << true << 6 << QByteArray("?10   ") << "before" << qint64(5);
+        << true << 6 << QByteArray() << busy << qint64(5);
     // A fifth retry that is answered still ends the recipe run.
     QTest::newRow("recipes, answered at the fifth retry")
-        << true << 5 << QByteArray("Zelto-Control V 5.10 ") << "before" << qint64(5);
+        << true << 5 << QByteArray() << busy << qint64(5);
     QTest::newRow("system goes on with the last reply")
         << false << 6 << QByteArray("?10   ") << "Finished" << qint64(5);
 }
@@ -254,22 +302,24 @@ void TestBackup::busyIdentification()
 
     BackupBench b;
     b.peer.unit().faults().busyReplies = busyReplies;
-    b.run.RecipeLimit = 1;
-    b.status.set("before");
-    const qint64 start = b.clock.nowMs();
-    if (recipesOnly) {
-        BackupRecipes(b.context, b.dir.path(), [](int) { return true; });
-    } else {
-        BackupSystem(b.context, b.dir.path());
-    }
     const QString file = recipesOnly ? "Recipes.ZC5" : "System.ZC5";
-    QVERIFY(readFile(b.dir.filePath(file)).startsWith(headerStart));
-    QCOMPARE(b.status.text(), finalStatus);
-    if (finalStatus == "before") {
-        // Aborted without a message of its own; the file keeps its first three lines.
-        QVERIFY(b.run.TransferAborted);
-        QVERIFY(readFile(b.dir.filePath(file)).endsWith("@\r\n"));
+    const QByteArray earlier = "earlier backup\r\n";
+    QFile earlierFile(b.dir.filePath(file));
+    QVERIFY(earlierFile.open(QIODevice::WriteOnly));
+    earlierFile.write(earlier);
+    earlierFile.close();
+    const qint64 start = b.clock.nowMs();
+    JobSteps steps(b.events);
+    const JobOutcome outcome = recipesOnly ? BackupRecipes(b.context, b.dir.path(), all(), 1, steps)
+                                           : BackupSystem(b.context, b.dir.path(), steps);
+    if (headerStart.isEmpty()) {
+        QCOMPARE(readFile(b.dir.filePath(file)), earlier);
+        QVERIFY(!b.events.dotsRunning);
+    } else {
+        QVERIFY(readFile(b.dir.filePath(file)).startsWith(headerStart));
     }
+    QCOMPARE(b.status.text(), finalStatus);
+    QCOMPARE(outcome.succeeded, finalStatus == "Finished");
     // Each retry waits for its reply and pauses a second.
     const int identRequests = int(b.commandsHeard().count("*3"));
     QCOMPARE(identRequests, int(qMin<qint64>(busyReplies, 5) + 1));
@@ -279,11 +329,11 @@ void TestBackup::busyIdentification()
 void TestBackup::fileThatCannotBeCreated()
 {
     BackupBench b;
-    runBackup(b.context, b.dir.filePath("missing"), false, [](int) { return true; });
+    const JobOutcome outcome = runBackup(b.context, {b.dir.filePath("missing"), false, all(), 99});
     QCOMPARE(b.status.text(), QStringLiteral("Invalid directory name - please check"));
-    QVERIFY(b.run.TransferAborted);
+    QVERIFY(!outcome.succeeded);
     QVERIFY(b.commandsHeard().isEmpty());
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestBackup::fileThatCannotBeWritten()
@@ -294,11 +344,11 @@ void TestBackup::fileThatCannotBeWritten()
     for (const char* name : {"Recipes.ZC5", "System.ZC5"}) {
         BackupBench b;
         QVERIFY(QFile::link("/dev/full", b.dir.filePath(name)));
-        b.run.RecipeLimit = 2;
-        runBackup(b.context, b.dir.path(), false, [](int) { return true; });
+        const JobOutcome outcome = b.backup(false, all(), 2);
         QCOMPARE(b.status.text(), QStringLiteral("Error writing %1 - Backup cancelled").arg(name));
-        QVERIFY(b.run.TransferAborted);
-        QVERIFY(!b.host.dotsRunning);
+        QCOMPARE(outcome.text, b.status.text());
+        QVERIFY(!outcome.succeeded);
+        QVERIFY(!b.events.dotsRunning);
     }
 }
 
@@ -338,8 +388,10 @@ void TestBackup::selectionRule()
         selection.setChecked(r, true);
     }
     BackupBench b(true, 10);
-    QVERIFY(startBackup(b.context, b.dir.path(), limitText));
-    runBackup(b.context, b.dir.path(), true, [&](int r) { return selection.isChosen(r); });
+    const std::optional<qint16> limit = startBackup(b.context, b.dir.path(), limitText);
+    QVERIFY(limit);
+    b.backup(
+        true, [&](int r) { return selection.isChosen(r); }, *limit);
 
     QList<int> read;
     for (const QByteArray& c : b.commandsHeard()) {
@@ -378,11 +430,10 @@ void TestBackup::overwriteQuestion()
     }
     b.status.set("old");
     b.prompts.confirmAnswers = {false};
-    const bool started = startBackup(b.context, b.dir.path(), "7");
+    const std::optional<qint16> started = startBackup(b.context, b.dir.path(), "7");
     if (firstLine.isEmpty()) {
-        QVERIFY(started);
+        QCOMPARE(started, std::optional<qint16>(7));
         QVERIFY(b.prompts.questions.isEmpty());
-        QCOMPARE(b.run.RecipeLimit, qint16(7));
         QCOMPARE(b.status.text(), QString());
         return;
     }
@@ -393,15 +444,12 @@ void TestBackup::overwriteQuestion()
     // Cancel: nothing changes.
     QVERIFY(!started);
     QCOMPARE(b.status.text(), QStringLiteral("old"));
-    QVERIFY(b.host.pagesEnabled);
-    QCOMPARE(b.run.RecipeLimit, qint16(99));
     if (recipes) {
         QCOMPARE(readFile(b.dir.filePath("Recipes.ZC5")), QByteArray("keep me"));
     }
     // OK goes on.
     b.prompts.confirmAnswers = {true};
-    QVERIFY(startBackup(b.context, b.dir.path(), "7"));
-    QVERIFY(!b.host.pagesEnabled);
+    QCOMPARE(startBackup(b.context, b.dir.path(), "7"), std::optional<qint16>(7));
 }
 
 void TestBackup::recipeLimit_data()

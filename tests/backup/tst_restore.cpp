@@ -155,8 +155,8 @@ void TestRestore::plainRecipeRestoreSequence()
     QCOMPARE(b.peer.unit().linesHeard().first(), QByteArray("*3"));
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
     QVERIFY(b.statusLog.contains("Restoring Recipe 3"));
-    QVERIFY(b.host.log.contains("dots on"));
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(b.events.log.contains("dots on"));
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestRestore::plainSystemRestoreSequence_data()
@@ -238,12 +238,12 @@ void TestRestore::refusal()
     RestoreBench b(false);
     b.writeFile("Recipes.ZC5", CurrentHeader + Labels + recipeLine(1));
     b.writeFile("System.ZC5", CurrentHeader + Labels + systemLine());
-    runRestore(b.context, b.dir.path(), !system);
+    const JobOutcome outcome = runRestore(b.context, b.dir.path(), !system);
     QCOMPARE(b.status.text(), QStringLiteral("Please Upgrade ZC05 Unit"));
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text, b.status.text());
     QVERIFY(b.writes().isEmpty());
-    QVERIFY(!b.host.dotsRunning);
-    QVERIFY(b.host.pagesEnabled);
-    QVERIFY(b.host.log.contains("pages off"));
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestRestore::blanksDroppedAndShortRecordsSendNoEmptyWrites()
@@ -262,11 +262,13 @@ void TestRestore::fullRestoreStopsAfterFailedSystemRun()
     b.peer.unit().faults().at.append({'W', 0, 110, zsim::CommandFault::Silent});
     b.writeFile("Recipes.ZC5", CurrentHeader + Labels + recipeLine(1));
     b.writeFile("System.ZC5", CurrentHeader + Labels + systemLine());
-    runRestore(b.context, b.dir.path(), false);
+    const JobOutcome outcome = runRestore(b.context, b.dir.path(), false);
 
     QCOMPARE(b.status.text(), QStringLiteral("Comms error - please check"));
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text, b.status.text());
     QCOMPARE(b.writes().last(), QByteArray("# W 0 110 1110"));
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestRestore::errorReplyIsAFailedWrite()
@@ -274,7 +276,7 @@ void TestRestore::errorReplyIsAFailedWrite()
     RestoreBench b;
     b.peer.unit().faults().at.append({'W', 2, 8, zsim::CommandFault::Busy});
     b.writeFile("Recipes.ZC5", CurrentHeader + Labels + recipeLine(2) + recipeLine(3));
-    RestoreRecipes(b.context, b.dir.path());
+    QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Comms error - please check"));
     // The rest of the record is not sent, the three further writes are, and recipe 3 is not.
@@ -286,9 +288,8 @@ void TestRestore::errorReplyIsAFailedWrite()
 void TestRestore::missingFile()
 {
     RestoreBench b;
-    runRestore(b.context, b.dir.path(), false);
+    QVERIFY(!runRestore(b.context, b.dir.path(), false).succeeded);
     QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
-    QVERIFY(b.run.TransferAborted);
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
 }
 
@@ -309,7 +310,7 @@ void TestRestore::fileWithoutMarker()
     QCOMPARE(b.status.text(),
              QStringLiteral("Error - %1 has no @ marker - Restore cancelled").arg(name));
     QVERIFY(b.writes().isEmpty());
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestRestore::unconvertibleCalibrationWritesNothing_data()
@@ -329,13 +330,13 @@ void TestRestore::unconvertibleCalibrationWritesNothing()
     RestoreBench b;
     if (system) {
         b.writeFile("System.ZC5", Labels + systemLine({{118, gain}}, 145));
-        RestoreSystem(b.context, b.dir.path());
+        QVERIFY(!RestoreSystem(b.context, b.dir.path()).succeeded);
         QVERIFY(b.status.text().startsWith("Error - system moisture gain or offset"));
         QVERIFY(b.writes().isEmpty());
     } else {
         b.writeFile("Recipes.ZC5",
                     Labels + recipeLine(1, {}, 24) + recipeLine(2, {{11, gain}}, 24));
-        RestoreRecipes(b.context, b.dir.path());
+        QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded);
         QVERIFY(b.status.text().startsWith("Error - recipe 2 moisture gain or offset"));
         // Recipe 1 was restored; nothing of recipe 2 was.
         QVERIFY(!b.writes().isEmpty());
@@ -343,7 +344,6 @@ void TestRestore::unconvertibleCalibrationWritesNothing()
             QVERIFY2(w.startsWith("# W 1 "), w.constData());
         }
     }
-    QVERIFY(b.run.TransferAborted);
 }
 
 void TestRestore::backupThenRestoreGivesTheSameUnit()
@@ -353,8 +353,7 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     SimPeer sourceUnit(zsim::UnitState::makeDefault(true, 4));
     source.port.setPeer(&sourceUnit);
     QTemporaryDir dir;
-    source.run.RecipeLimit = 99;
-    runBackup(source.context, dir.path(), false, [](int) { return true; });
+    QVERIFY(runBackup(source.context, {dir.path(), false, [](int) { return true; }, 99}).succeeded);
     QCOMPARE(source.status.text(), QStringLiteral("Finished"));
 
     // ... and restore it into a unit that holds other settings.
@@ -365,8 +364,13 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     }
     SimPeer targetUnit(other);
     target.port.setPeer(&targetUnit);
-    runRestore(target.context, dir.path(), false);
+    QVERIFY(runRestore(target.context, dir.path(), false).succeeded);
     QCOMPARE(target.status.text(), QStringLiteral("Finished"));
+    // Every field of both files was a step (the system line's empty last field too), and the
+    // count ended at its total.
+    const JobProgress& last = target.events.reports.last();
+    QCOMPARE(last.done, 46 + 1 + 4 * 25);
+    QCOMPARE(last.total, last.done);
     QCOMPARE(targetUnit.unit().state().toJson(), sourceUnit.unit().state().toJson());
 }
 

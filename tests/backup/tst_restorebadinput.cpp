@@ -147,11 +147,8 @@ void TestRestoreBadInput::badFile()
     QElapsedTimer timer;
     timer.start();
 
-    if (system) {
-        RestoreSystem(bench.context, dir.path());
-    } else {
-        RestoreRecipes(bench.context, dir.path());
-    }
+    const JobOutcome outcome = system ? RestoreSystem(bench.context, dir.path())
+                                      : RestoreRecipes(bench.context, dir.path());
 
     if (status == "<an error>") {
         QVERIFY2(bench.status.text().startsWith("Error - ") &&
@@ -160,8 +157,9 @@ void TestRestoreBadInput::badFile()
     } else {
         QCOMPARE(bench.status.text(), status);
     }
-    QCOMPARE(bench.run.TransferAborted, status.startsWith("Error") || status == "<an error>");
-    QVERIFY(!bench.host.dotsRunning);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text, bench.status.text());
+    QVERIFY(!bench.events.dotsRunning);
     QCOMPARE(openDescriptors(), descriptors);
     // Read in blocks, never held whole: a 100 MB file takes seconds and a few MiB.
     QVERIFY2(timer.elapsed() < 60'000, qPrintable(QString::number(timer.elapsed())));

@@ -57,6 +57,8 @@ private slots:
     void openFileThatMustExist();
     void statusTextsAndExitStatus_data();
     void statusTextsAndExitStatus();
+    void progressLine_data();
+    void progressLine();
     void interruptedJobFails();
     void portThatDoesNotOpenSaysWhy();
 };
@@ -189,51 +191,91 @@ void TestZcvFrame::statusTextsAndExitStatus_data()
 {
     // A job's status writes: "." appends a progress dot, "" clears the line.
     QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<bool>("succeeded"); // the job's outcome
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("exitStatus");
 
-    QTest::newRow("success") << QStringList{"Parameter 101", "Parameter 102", "Finished"}
+    QTest::newRow("success") << QStringList{"Parameter 101", "Parameter 102", "Finished"} << true
                              << "Parameter 101\nParameter 102\nFinished\n"
                              << 0;
     QTest::newRow("dots and clearing print nothing")
-        << QStringList{"", "Recipe 1", ".", ".", "Finished", "."} << "Recipe 1\nFinished\n"
+        << QStringList{"", "Recipe 1", ".", ".", "Finished", "."} << true << "Recipe 1\nFinished\n"
         << 0;
-    QTest::newRow("failure text") << QStringList{"Parameter 101",
-                                                 "Error - parameter 101 - Backup cancelled"}
-                                  << "Parameter 101\nError - parameter 101 - Backup cancelled\n"
-                                  << 1;
-    QTest::newRow("success text not last")
-        << QStringList{"Finished", "Recipe 1"} << "Finished\nRecipe 1\n"
+    QTest::newRow("failure") << QStringList{"Parameter 101",
+                                            "Error - parameter 101 - Backup cancelled"}
+                             << false << "Parameter 101\nError - parameter 101 - Backup cancelled\n"
+                             << 1;
+    // The outcome decides, not the text last shown.
+    QTest::newRow("failure after a success text")
+        << QStringList{"Finished"} << false << "Finished\n"
         << 1;
-    QTest::newRow("cleared at the end") << QStringList{"Finished", ""} << "Finished\n" << 1;
-    QTest::newRow("nothing written") << QStringList{} << "" << 1;
+    QTest::newRow("nothing written") << QStringList{} << false << "" << 1;
 }
 
 void TestZcvFrame::statusTextsAndExitStatus()
 {
     QFETCH(QStringList, writes);
+    QFETCH(bool, succeeded);
     QFETCH(QString, output);
     QFETCH(int, exitStatus);
 
     BufferConsole io;
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
-    const int status = session.runJob(
-        [&](JobContext& job) {
-            for (const QString& w : writes) {
-                if (w == ".") {
-                    job.status.appendDot();
-                } else {
-                    job.status.set(w);
-                    // Each text is out by the time the job goes on.
-                    QVERIFY(w.isEmpty() || io.output().endsWith(w + "\n"));
+    const int status = session.runJob([&](JobContext& job) {
+        for (const QString& w : writes) {
+            if (w == ".") {
+                job.status.appendDot();
+            } else {
+                job.status.set(w);
+                // Each text is out by the time the job goes on.
+                if (!w.isEmpty() && !io.output().endsWith(w + "\n")) {
+                    return JobOutcome::failure("not printed at once");
                 }
             }
-        },
-        {"Finished", "Backup completed"});
+        }
+        return JobOutcome{succeeded, writes.value(writes.size() - 1)};
+    });
     QCOMPARE(io.output(), output);
     QCOMPARE(status, exitStatus);
     QVERIFY(io.errors().isEmpty());
+}
+
+void TestZcvFrame::progressLine_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("terminal") << true << false;
+    QTest::newRow("terminal, quiet") << true << true;
+    QTest::newRow("pipe") << false << false;
+}
+
+void TestZcvFrame::progressLine()
+{
+    QFETCH(bool, terminal);
+    QFETCH(bool, quiet);
+
+    BufferConsole io;
+    io.console.setErrorIsTerminal(terminal);
+    io.console.setQuiet(quiet);
+    CliEnvironment env{io.console, QString()};
+    CliSession session(env);
+    QString errorsBeforeText;
+    session.runJob([&](JobContext& job) {
+        job.events.progress({"Recipes", 5, 20, true});
+        errorsBeforeText = io.errors();
+        job.status.set("Recipe 6");
+        return JobOutcome::success("Finished");
+    });
+
+    QCOMPARE(io.output(), QStringLiteral("Recipe 6\n"));
+    if (terminal && !quiet) {
+        QCOMPARE(errorsBeforeText, QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K"));
+        // Cleared before the status line printed.
+        QCOMPARE(io.errors(), errorsBeforeText + "\r\x1b[K");
+    } else {
+        QCOMPARE(io.errors(), QString());
+    }
 }
 
 void TestZcvFrame::interruptedJobFails()
@@ -241,14 +283,13 @@ void TestZcvFrame::interruptedJobFails()
     BufferConsole io;
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
-    const int status = session.runJob(
-        [](JobContext& job) {
-            job.status.set("Finished");
-            job.clock().requestShutdown(); // as Ctrl+C does
-            job.clock().waitMs(10000);
-            job.status.set("not reached");
-        },
-        {"Finished"});
+    const int status = session.runJob([](JobContext& job) {
+        job.status.set("Finished");
+        job.clock().requestShutdown(); // as Ctrl+C does
+        job.clock().waitMs(10000);
+        job.status.set("not reached");
+        return JobOutcome::success("not reached");
+    });
     QCOMPARE(status, int(ExitJobFailed));
     QCOMPARE(io.errors(), QStringLiteral("zcv: interrupted\n"));
 }

@@ -179,7 +179,7 @@ void TestZcvProgram::helpGoesToStandardOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("start");
 
-    QTest::newRow("--help") << QStringList{"--help"} << "Usage: zcv COMMAND";
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: zcv [--quiet] COMMAND";
     QTest::newRow("backup --help")
         << QStringList{"backup", "--help"}
         << "Usage: zcv backup [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to "

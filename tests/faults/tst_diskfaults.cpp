@@ -95,11 +95,9 @@ void TestDiskFaults::backupFolderUnusable()
     if (makeAFile) {
         QVERIFY(writeFile(folder, "not a folder"));
     }
-    b.run.RecipeLimit = 3;
-    runBackup(b.context, folder, false, all());
+    QVERIFY(!runBackup(b.context, {folder, false, all(), 3}).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Invalid directory name - please check"));
-    QVERIFY(b.run.TransferAborted);
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
     QCOMPARE(QFileInfo(folder).isFile(), makeAFile);
 }
@@ -127,13 +125,11 @@ void TestDiskFaults::backupFolderRemovedMidRun()
     const QString folder = b.dir.filePath("backup");
     QVERIFY(QDir().mkpath(folder));
     b.whenHeard(removedAfterLines, [&] { QVERIFY(QDir(folder).removeRecursively()); });
-    b.run.RecipeLimit = 3;
-    runBackup(b.context, folder, recipesOnly, all());
+    QVERIFY(!runBackup(b.context, {folder, recipesOnly, all(), 3}).succeeded);
 
     QCOMPARE(b.status.text(), finalStatus);
-    QVERIFY(b.run.TransferAborted);
     QVERIFY(!b.statusLog.contains(QStringLiteral("Finished")));
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
 }
 
 void TestDiskFaults::mixLogFileFull()
@@ -143,7 +139,7 @@ void TestDiskFaults::mixLogFileFull()
     }
     DiskBench b;
     b.prompts.saveAnswers.append(QStringLiteral("/dev/full"));
-    downloadMixLog(b.context);
+    QVERIFY(!downloadMixLog(b.context).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - cannot write full - download aborted"));
     // The file failed before "*4" went out.
@@ -178,10 +174,9 @@ void TestDiskFaults::restoreFileVanished()
     const QString backup = backupFilePath(b.dir.path(), RecipeFileName);
     QVERIFY(writeFile(backup, "Zelto-Control V 5.10 \r\nRecipe No.\t\r\n@\r\n1\t10\r\n"));
     QVERIFY(QFile::remove(backup));
-    runRestore(b.context, b.dir.path(), true);
+    QVERIFY(!runRestore(b.context, b.dir.path(), true).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
-    QVERIFY(b.run.TransferAborted);
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
 }
 

@@ -18,7 +18,6 @@
 #include "link/QtSerialPort.h"
 #include "mixlog/MixLogJob.h"
 #include "upgrade/UpgradeJob.h"
-#include "upgrade/UpgradePage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,10 +43,9 @@ QByteArray readFile(const QString& path)
 struct LineRig
 {
     LineRig()
-        : link(port, clock, [this](int) { return dir.filePath("ttyZCV"); }), context{
-                                                                                 link,    status,
-                                                                                 prompts, host,
-                                                                                 run,     progress}
+        : link(port, clock, [this](int) { return dir.filePath("ttyZCV"); }), context{link, status,
+                                                                                     prompts,
+                                                                                     events, run}
     {
         link.setComPortNumber(1);
         context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
@@ -68,18 +66,16 @@ struct LineRig
     }
 
     // Backup of recipe 1 into the folder, as zcv backup --recipes-only --limit 1 does it.
-    void backupRecipe1()
+    JobOutcome backupRecipe1()
     {
-        run.TransferAborted = false;
-        run.RecipeLimit = 1;
-        runBackup(context, dir.path(), true, [](int r) { return r == 1; });
+        return runBackup(context, {dir.path(), true, [](int r) { return r == 1; }, 1});
     }
 
     // The job after a fault: a fresh unit without recipes, plugged in, is backed up fine.
     void nextJobWorks()
     {
         QVERIFY(plug({"--recipes", "0"}));
-        backupRecipe1();
+        QVERIFY(backupRecipe1().succeeded);
         QCOMPARE(status.text(), QStringLiteral("Finished"));
         QVERIFY(readFile(recipeFile()).endsWith("Calibration Type\t\r\n@\r\n"));
     }
@@ -93,9 +89,8 @@ struct LineRig
     SerialLink link;
     StatusLine status;
     ScriptedPrompts prompts;
-    NoWindowHost host;
+    NoJobEvents events;
     RunState run;
-    NoProgress progress;
     JobContext context;
 };
 
@@ -149,9 +144,8 @@ void TestLineFaults::backupFault()
 
     QElapsedTimer took;
     took.start();
-    rig.backupRecipe1();
+    QVERIFY(!rig.backupRecipe1().succeeded);
     QCOMPARE(rig.status.text(), finalStatus);
-    QVERIFY(rig.run.TransferAborted);
     QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(rig.port.isOpen(), !unitGone);
     if (finalStatus.contains("no response")) {
@@ -203,9 +197,9 @@ void TestLineFaults::restoreFault()
 
     QElapsedTimer took;
     took.start();
-    rig.run.TransferAborted = false;
-    runRestore(rig.context, rig.dir.path(), true);
+    const JobOutcome outcome = runRestore(rig.context, rig.dir.path(), true);
     QCOMPARE(rig.status.text(), finalStatus);
+    QCOMPARE(outcome.succeeded, finalStatus == "Finished");
     QVERIFY(took.elapsed() < 8000);
     QCOMPARE(rig.port.isOpen(), !unitGone);
     QCOMPARE(readFile(rig.recipeFile()), backup);
@@ -228,7 +222,7 @@ void TestLineFaults::mixLogUnitVanishesMidStream()
 
     QElapsedTimer took;
     took.start();
-    downloadMixLog(rig.context);
+    QVERIFY(!downloadMixLog(rig.context).succeeded);
     QCOMPARE(rig.status.text(), QStringLiteral("Error - port failure - download aborted"));
     // Well short of the 40 s log window: the lost port ends the download.
     QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
@@ -252,8 +246,7 @@ void TestLineFaults::upgradeUnitVanishesMidImage()
 
     QElapsedTimer took;
     took.start();
-    NoUpgradePage page;
-    runUpgrade(rig.context, page);
+    QVERIFY(!runUpgrade(rig.context).succeeded);
     QCOMPARE(rig.status.text(), QStringLiteral("ERROR: Flash download fail"));
     QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
 

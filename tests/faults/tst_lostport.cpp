@@ -76,7 +76,7 @@ void TestLostPort::mixLogEndsWithPortFailure()
     // 200 records of some 90 characters take about 19 s at 9600 baud; the port goes after 5.
     b.loseThePortAfter("*4", 5000);
     const qint64 start = b.clock.nowMs();
-    downloadMixLog(b.context);
+    QVERIFY(!downloadMixLog(b.context).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - port failure - download aborted"));
     QVERIFY(!b.statusLog.contains(QString::fromLatin1(MixLogCaptured)));
@@ -87,20 +87,17 @@ void TestLostPort::mixLogEndsWithPortFailure()
     const QByteArray saved = log.readAll();
     QVERIFY(saved.count("\r\n") > 20);
     QVERIFY(saved.endsWith("\r\n"));
-    QCOMPARE(b.host.pagesEnabled, true);
 }
 
 void TestLostPort::backupNamesTheReadThatFailed()
 {
     LostPortBench b;
-    b.run.RecipeLimit = 2;
     // Gone while the unit is reading its answer to the second parameter of recipe 1.
     b.loseThePortAfter("# R 1 5", 100);
-    runBackup(b.context, b.dir.path(), true, [](int) { return true; });
+    QVERIFY(!runBackup(b.context, {b.dir.path(), true, [](int) { return true; }, 2}).succeeded);
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 1 parameter 5 - Backup cancelled"));
-    QVERIFY(b.run.TransferAborted);
-    QVERIFY(!b.host.dotsRunning);
+    QVERIFY(!b.events.dotsRunning);
     QCOMPARE(b.peer.unit().linesHeard().last(), QByteArray("# R 1 5"));
 }
 

@@ -62,15 +62,13 @@ void fuzzRestore(QByteArrayView data)
         test::TestBench bench;
         test::SimPeer peer(zsim::UnitState::makeDefault(currentUnit, 0));
         bench.port.setPeer(&peer);
-        if (system) {
-            RestoreSystem(bench.context, scratch().path());
-        } else {
-            RestoreRecipes(bench.context, scratch().path());
-        }
+        const JobOutcome outcome = system ? RestoreSystem(bench.context, scratch().path())
+                                          : RestoreRecipes(bench.context, scratch().path());
         FUZZ_CHECK(!bench.status.text().isEmpty());
-        FUZZ_CHECK(!bench.host.dotsRunning);
+        FUZZ_CHECK(outcome.text == bench.status.text());
+        FUZZ_CHECK(!bench.events.dotsRunning);
         if (!data.contains('@')) {
-            FUZZ_CHECK(bench.run.TransferAborted);
+            FUZZ_CHECK(!outcome.succeeded);
             FUZZ_CHECK(bench.status.text().contains(QStringLiteral("no @ marker")));
         }
     }
@@ -131,18 +129,13 @@ void fuzzPacketReceiver(QByteArrayView data)
 
     // The same bytes on the line, taken by packets until a receive times out.
     test::TestBench bench;
-    bench.run.DecimalComma = decimalComma;
     bench.port.deliver(bytes.toByteArray(), 1);
     for (int i = 0; i <= bytes.size(); ++i) {
-        const ReceivedPacket packet = ReceivePacket(bench.link, bench.run, 1000);
-        FUZZ_CHECK(bench.run.PacketStatus >= PacketReceived &&
-                   bench.run.PacketStatus <= PacketBadCheck);
-        if (bench.run.PacketStatus != PacketReceived) {
-            FUZZ_CHECK(packet.address == -1 && packet.code == -1 && packet.text == "-99");
-        }
-        if (bench.run.PacketStatus == PacketTimedOut) {
+        const PacketReceipt receipt = ReceivePacket(bench.link, decimalComma, 1000);
+        if (receipt.timedOut()) {
             break;
         }
+        FUZZ_CHECK(receipt.packet() || receipt.error() == PacketError::BadCheck);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -80,7 +81,8 @@ private slots:
     void pageChangeClearsTheStatusLine();
     void dotsOnlyOnTheFirstPage();
     void statusLineShowsEveryChange();
-    void jobHostSwitchesTheWindow();
+    void jobEventsShowInTheWindow();
+    void progressBarWhileAJobRuns();
     void portMenuMirrorsTheSelection();
     void choosingAPortFromTheMenu();
     void closingTheWindowEndsAWaitingJob();
@@ -94,10 +96,11 @@ void TestMainWindow::startUp()
 
     QCOMPARE(bench.window.windowTitle(), QStringLiteral("Zelto-Control V Utility (KQ0917 V7.6)"));
     QVERIFY(bench.window.isVisible());
-    QCOMPARE(bench.window.frameGeometry().size(), QSize(535, 483)); // 8030 x 7250 twips
+    // 8030 x 7250 twips, and a strip of 300 twips below the pages for the progress bar.
+    QCOMPARE(bench.window.frameGeometry().size(), QSize(535, 503));
     const QRect screen = bench.window.screen()->geometry();
     QCOMPARE(bench.window.frameGeometry().topLeft(),
-             QPoint((screen.width() - 535) / 2, (screen.height() - 483) / 2));
+             QPoint((screen.width() - 535) / 2, (screen.height() - 503) / 2));
     QCOMPARE(bench.window.minimumSize(), bench.window.maximumSize());
     QVERIFY(!(bench.window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(bench.window.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -304,7 +307,7 @@ void TestMainWindow::dotsOnlyOnTheFirstPage()
 {
     WindowBench bench;
     bench.window.Form_Load();
-    bench.window.jobHost().setProgressDots(true);
+    bench.window.jobs().progressDots(true);
     QVERIFY(bench.window.Timer1->isActive());
 
     bench.status.set("Recipe 1");
@@ -328,7 +331,7 @@ void TestMainWindow::dotsOnlyOnTheFirstPage()
     tick(bench.window);
     QCOMPARE(bench.window.LblStatus->text(), QStringLiteral("Recipe 3."));
 
-    bench.window.jobHost().setProgressDots(false);
+    bench.window.jobs().progressDots(false);
     QVERIFY(!bench.window.Timer1->isActive());
 }
 
@@ -350,35 +353,60 @@ void TestMainWindow::statusLineShowsEveryChange()
     QCOMPARE(bench.window.LblStatus->text(), QString());
 }
 
-void TestMainWindow::jobHostSwitchesTheWindow()
+void TestMainWindow::jobEventsShowInTheWindow()
 {
     WindowBench bench;
     bench.window.Form_Load();
-    JobHost& host = bench.window.jobContext().host;
+    WindowJobRunner& jobs = bench.window.jobs();
+    FirmwareUpgradePage& upgrade = *bench.window.firmwareUpgrade;
 
-    host.setPagesEnabled(false);
-    QVERIFY(!bench.window.MainTab->isEnabled());
-    QVERIFY(bench.window.menuBar()->isEnabled()); // the menus stay usable during a job
-    host.setPagesEnabled(true);
-    QVERIFY(bench.window.MainTab->isEnabled());
-
+    // The flash part keeps the user off the pages whose jobs use the port.
     clickTab(bench.window, 1);
-    host.setPageTabEnabled(0, false);
-    host.setPageTabEnabled(2, false);
+    jobs.flashStarted("/data/image.bin", "Zelto-Control V 6.00");
     QVERIFY(!bench.window.MainTab->isTabEnabled(0));
     QVERIFY(bench.window.MainTab->isTabEnabled(1));
     QVERIFY(!bench.window.MainTab->isTabEnabled(2));
     QVERIFY(bench.window.MainTab->isTabEnabled(3));
     QCOMPARE(bench.window.MainTab->currentIndex(), 1);
-    host.setPageTabEnabled(0, true);
-    host.setPageTabEnabled(2, true);
+    QCOMPARE(upgrade.LblFile->text(), QStringLiteral("/data/image.bin"));
+    QCOMPARE(upgrade.LblSoftware->text(), QStringLiteral("Zelto-Control V 6.00"));
+    QVERIFY(!upgrade.CmdUpgrade->isVisibleTo(upgrade.page));
+    QVERIFY(upgrade.CmdCancel->isVisibleTo(upgrade.page));
+    jobs.cancelWithdrawn();
+    QVERIFY(!upgrade.CmdCancel->isVisibleTo(upgrade.page));
+    jobs.flashEnded();
     QVERIFY(bench.window.MainTab->isTabEnabled(0) && bench.window.MainTab->isTabEnabled(2));
+    QVERIFY(upgrade.LblFile->text().isEmpty() && upgrade.LblSoftware->text().isEmpty());
+    QVERIFY(upgrade.CmdUpgrade->isVisibleTo(upgrade.page));
 
-    QVERIFY(!host.progressDotsRunning());
-    host.setProgressDots(true);
-    QVERIFY(host.progressDotsRunning());
-    host.setProgressDots(false);
-    QVERIFY(!host.progressDotsRunning());
+    jobs.logFileChosen("/data/Mix.txt");
+    QCOMPARE(bench.window.mixLog->LblMixLogFile->text(), QStringLiteral("/data/Mix.txt"));
+
+    jobs.progressDots(true);
+    QVERIFY(bench.window.Timer1->isActive());
+    jobs.progressDots(false);
+    QVERIFY(!bench.window.Timer1->isActive());
+}
+
+void TestMainWindow::progressBarWhileAJobRuns()
+{
+    WindowBench bench;
+    bench.window.Form_Load();
+    QProgressBar* bar = bench.window.jobProgressBar;
+    QVERIFY(bar->isHidden());
+    // Below the pages, across the window's width.
+    QVERIFY(bar->geometry().top() >= bench.window.MainTab->geometry().bottom());
+    QString shown;
+    bench.window.runJob(JobKind::Restore, [&](JobContext& job) {
+        job.events.progress({"Recipes", 0, 100});
+        job.clock().waitMs(30000);
+        job.events.progress({"Recipes", 10, 100});
+        shown = bar->isVisible() ? bar->text() : QString();
+        return JobOutcome::success("Finished");
+    });
+    // 10 steps in 30 s: 90 more take about 4:30.
+    QCOMPARE(shown, QStringLiteral("Recipes  10%  0:30 elapsed, about 4:30 left"));
+    QVERIFY(bar->isHidden());
 }
 
 void TestMainWindow::portMenuMirrorsTheSelection()
@@ -451,7 +479,7 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
     bool handlerReturned = false;
     qint64 waitedMs = -1;
     QTimer::singleShot(0, &bench.window, [&] {
-        bench.window.runJob([&](JobContext& job) {
+        bench.window.runJob(JobKind::Backup, [&](JobContext& job) {
             const Unwound guard{unwound};
             const qint64 start = job.clock().nowMs();
             QTimer::singleShot(50, &bench.window, [&] { bench.window.close(); });
@@ -462,6 +490,7 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
                 throw;
             }
             jobFinished = true;
+            return JobOutcome::success("Finished");
         });
         handlerReturned = true;
     });

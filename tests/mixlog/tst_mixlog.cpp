@@ -62,9 +62,15 @@ struct MixLogBench : TestBench
         peer.unit().faults().crlf = crlf;
     }
 
-    void download()
+    JobOutcome download()
     {
-        downloadMixLog(context, [this](const QString& path) { shownFiles.append(path); });
+        const JobOutcome outcome = downloadMixLog(context);
+        for (const QString& entry : events.log) {
+            if (entry.startsWith("log file ")) {
+                shownFiles.append(entry.mid(9));
+            }
+        }
+        return outcome;
     }
 
     QTemporaryDir dir;
@@ -143,23 +149,26 @@ void TestMixLog::downloadAsTheUserSeesIt()
     // Watch the window while the log streams in: it must keep handling events, with the page
     // control off.
     int pumpsInWindow = 0;
-    bool pagesOffInWindow = true;
     b.clock.setPumpHook([&] {
         if (b.port.written().contains("*4")) {
             ++pumpsInWindow;
-            pagesOffInWindow = pagesOffInWindow && !b.host.pagesEnabled;
         }
     });
     const qint64 start = b.clock.nowMs();
 
-    b.download();
+    const JobOutcome outcome = b.download();
 
+    QVERIFY(outcome.succeeded);
     QCOMPARE(readFile(b.logPath), expectedSectionHead(Stamp) +
                                       "0001/01 Auto\t4.52\t6.80\r\n0002/03 Calc\t5.10\t7.00\r\n");
     QCOMPARE(b.statusLog, QStringList({"", "Checking for Zelto-Control V...", "Reading mix log...",
                                        "Mix log captured - file closed"}));
-    QCOMPARE(b.host.log, QStringList({"pages off", "pages on"}));
     QCOMPARE(b.shownFiles, QStringList{QDir::toNativeSeparators(b.logPath)});
+    // The window's seconds as progress, one report a second.
+    QCOMPARE(b.events.reports.first().done, 0);
+    QCOMPARE(b.events.reports.last().done, 40);
+    QCOMPARE(b.events.reports.last().total, 40);
+    QCOMPARE(b.events.reports.size(), 41);
 
     QCOMPARE(b.prompts.fileChoices.size(), 1);
     const FileChoice& choice = b.prompts.fileChoices.first();
@@ -176,7 +185,6 @@ void TestMixLog::downloadAsTheUserSeesIt()
     // 1 s before the probe, its 2 s wait, 1 s before the log and the 40 s window.
     QVERIFY(b.clock.nowMs() - start >= 44000);
     QVERIFY(pumpsInWindow > 0);
-    QVERIFY(pagesOffInWindow);
 }
 
 void TestMixLog::recordLines_data()
@@ -243,8 +251,9 @@ void TestMixLog::logLongerThanTheOldInputBufferArrivesWhole()
     qint64 mostWaiting = 0;
     b.clock.setPumpHook([&] { mostWaiting = qMax(mostWaiting, b.port.inputWaiting()); });
 
-    b.download();
+    const JobOutcome outcome = b.download();
 
+    QVERIFY(outcome.succeeded);
     QCOMPARE(readFile(b.logPath), expectedSectionHead(Stamp) + lines);
     QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
     QVERIFY2(mostWaiting < 1024, qPrintable(QStringLiteral("%1 waiting").arg(mostWaiting)));
@@ -346,13 +355,14 @@ void TestMixLog::abortedDownloads()
         b.prompts.saveAnswers = QStringList{file};
     }
 
-    b.download();
+    const JobOutcome outcome = b.download();
 
     QCOMPARE(b.status.text(), status);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text, status);
     QVERIFY(!b.statusLog.contains(QStringLiteral("Mix log captured - file closed")));
     QCOMPARE(b.port.written(), sent);
     QCOMPARE(b.shownFiles.size(), fileShown ? 1 : 0);
-    QCOMPARE(b.host.log, QStringList({"pages off", "pages on"}));
     if (abort != Abort::DiskFull) {
         QCOMPARE(readFile(file), fileAfter);
     }
@@ -372,7 +382,7 @@ void TestMixLog::writeFailureDuringTheLogIsReported()
     {
         // Room for the head and a few records, as on a disk that fills up meanwhile.
         const FileSizeLimit limit(rlim_t(head.size() + 300));
-        b.download();
+        QVERIFY(!b.download().succeeded);
     }
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - cannot write Mix.txt - download aborted"));
@@ -384,7 +394,6 @@ void TestMixLog::writeFailureDuringTheLogIsReported()
     QCOMPARE(b.port.written(), QByteArray("*3\r*4\r"));
     QVERIFY(b.clock.nowMs() - start >= 44000);
     QCOMPARE(b.port.settings(), settingsWithBuffer(1024));
-    QCOMPARE(b.host.log, QStringList({"pages off", "pages on"}));
 #endif
 }
 

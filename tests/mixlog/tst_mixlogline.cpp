@@ -47,10 +47,9 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     QVERIFY2(link.openStanding(), qPrintable(link.lastError()));
     StatusLine status;
     ScriptedPrompts prompts;
-    RecordingHost host;
+    RecordingEvents events;
     RunState run;
-    NoProgress progress;
-    JobContext context{link, status, prompts, host, run, progress};
+    JobContext context{link, status, prompts, events, run};
     context.wallClock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 53)); };
     context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     QTemporaryDir dir;
@@ -73,7 +72,7 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     ticker.start(100);
     elapsed.start();
 
-    downloadMixLog(context);
+    QVERIFY(downloadMixLog(context).succeeded);
 
     QCOMPARE(status.text(), QStringLiteral("Mix log captured - file closed"));
     QFile file(logPath);

@@ -51,7 +51,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
 struct DialogSeen
 {
     FileChoice choice;
-    bool pagesEnabled;
     QString status;
 };
 
@@ -59,18 +58,18 @@ struct DialogSeen
 class WatchingPrompts final : public UserPrompts
 {
 public:
-    WatchingPrompts(RecordingHost& host, StatusLine& status) : host_(host), status_(status) {}
+    explicit WatchingPrompts(StatusLine& status) : status_(status) {}
 
     void inform(const QString&) override {}
     bool confirmOkCancel(const QString&) override { return false; }
     QString chooseOpenFile(const FileChoice& choice) override
     {
-        seen.append({choice, host_.pagesEnabled, status_.text()});
+        seen.append({choice, status_.text()});
         return openAnswer;
     }
     QString chooseSaveFile(const FileChoice& choice) override
     {
-        seen.append({choice, host_.pagesEnabled, status_.text()});
+        seen.append({choice, status_.text()});
         return saveAnswer;
     }
 
@@ -79,22 +78,22 @@ public:
     QList<DialogSeen> seen;
 
 private:
-    RecordingHost& host_;
     StatusLine& status_;
 };
 
 // A bench whose prompts answer with the given source and report paths.
 struct ReportBench : TestBench
 {
-    ReportBench() : watching(host, status), job{link, status, watching, host, run, progress} {}
+    ReportBench() : watching(status), job{link, status, watching, events, run} {}
 
-    void start(void (*reportJob)(JobContext&), const QString& source, const QString& report)
+    JobOutcome start(JobOutcome (*reportJob)(JobContext&), const QString& source,
+                     const QString& report)
     {
         watching.openAnswer = source;
         watching.saveAnswer = report;
         status.set(QStringLiteral("earlier text"));
         statusLog.clear();
-        reportJob(job);
+        return reportJob(job);
     }
 
     WatchingPrompts watching;
@@ -154,7 +153,10 @@ void TestReportJob::dialogsOfEachJob()
     QFETCH(QString, reportName);
     ReportBench bench;
     writeFile(path("in.ZC5"), recipe ? RecipeFile : SystemFile);
-    bench.start(recipe ? runRecipeReport : runSystemReport, path("in.ZC5"), path("out.txt"));
+    const JobOutcome outcome =
+        bench.start(recipe ? runRecipeReport : runSystemReport, path("in.ZC5"), path("out.txt"));
+    QVERIFY(outcome.succeeded);
+    QCOMPARE(outcome.text, QStringLiteral("Finished"));
 
     QCOMPARE(bench.watching.seen.size(), 2);
     const DialogSeen& open = bench.watching.seen[0];
@@ -167,12 +169,10 @@ void TestReportJob::dialogsOfEachJob()
     QCOMPARE(save.choice.filterDescription, QStringLiteral("(*.txt)"));
     QCOMPARE(save.choice.filterPattern, QStringLiteral("*.txt"));
     QVERIFY(!save.choice.mustExist);
-    // Both dialogs over a cleared status line and a disabled page control.
+    // Both dialogs over a cleared status line.
     for (const DialogSeen& seen : bench.watching.seen) {
-        QVERIFY(!seen.pagesEnabled);
         QCOMPARE(seen.status, QString());
     }
-    QCOMPARE(bench.host.log, QStringList({"pages off", "pages on"}));
     QCOMPARE(bench.statusLog, QStringList({"", "", "Finished"}));
 }
 
@@ -229,14 +229,15 @@ void TestReportJob::cancelledDialogs()
     QFETCH(bool, saveCancelled);
     ReportBench bench;
     writeFile(path("Recipes.ZC5"), RecipeFile);
-    bench.start(runRecipeReport, openCancelled ? QString() : path("Recipes.ZC5"),
-                saveCancelled ? QString() : path("FRecipe.txt"));
+    const JobOutcome outcome =
+        bench.start(runRecipeReport, openCancelled ? QString() : path("Recipes.ZC5"),
+                    saveCancelled ? QString() : path("FRecipe.txt"));
+    QVERIFY(!outcome.succeeded);
     // The save dialog comes up also after a cancelled open dialog; then nothing happens.
     QCOMPARE(bench.watching.seen.size(), 2);
     QVERIFY(!QFile::exists(path("FRecipe.txt")));
     QCOMPARE(bench.status.text(), QString());
     QCOMPARE(bench.statusLog, QStringList({"", ""}));
-    QVERIFY(bench.host.pagesEnabled);
     QCOMPARE(readFile(path("Recipes.ZC5")), RecipeFile);
 }
 
@@ -264,7 +265,6 @@ void TestReportJob::neverReplacesTheBackupFile()
         bench.status.text(),
         QStringLiteral("Error - the report cannot replace its backup file - Report cancelled"));
     QCOMPARE(readFile(path("Recipes.ZC5")), RecipeFile);
-    QVERIFY(bench.host.pagesEnabled);
 }
 
 void TestReportJob::reportThatCannotBeCreated()
@@ -275,7 +275,6 @@ void TestReportJob::reportThatCannotBeCreated()
     QCOMPARE(bench.status.text(),
              QStringLiteral("Error - cannot create FSystem.txt - Report cancelled"));
     QCOMPARE(readFile(path("System.ZC5")), SystemFile);
-    QVERIFY(bench.host.pagesEnabled);
 }
 
 void TestReportJob::sourceThatCannotBeRead_data()
@@ -306,11 +305,12 @@ void TestReportJob::sourceThatCannotBeRead()
     }
     writeFile(path("FSystem.txt"), "an older report");
 
-    bench.start(runSystemReport, path(sourceName), path("FSystem.txt"));
+    const JobOutcome outcome = bench.start(runSystemReport, path(sourceName), path("FSystem.txt"));
     QCOMPARE(bench.status.text(), status);
+    QCOMPARE(outcome.text, status);
+    QVERIFY(!outcome.succeeded);
     // The report is created only from a readable backup file: an earlier one stays as it was.
     QCOMPARE(readFile(path("FSystem.txt")), QByteArray("an older report"));
-    QVERIFY(bench.host.pagesEnabled);
 }
 
 void TestReportJob::reportThatCannotBeWritten()

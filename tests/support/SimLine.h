@@ -15,12 +15,11 @@ namespace zcv::test {
 // The clock may be the caller's, so that it can be measured.
 struct SimLine
 {
-    explicit SimLine(const QStringList& simOptions) : SimLine(simOptions, ownClock, ownProgress) {}
-    SimLine(const QStringList& simOptions, Clock& clock, JobProgress& progress)
+    explicit SimLine(const QStringList& simOptions) : SimLine(simOptions, ownClock, ownEvents) {}
+    SimLine(const QStringList& simOptions, Clock& clock, JobEvents& events)
         : sim(simOptions),
-          link(port, clock, [this](int) { return sim.devicePath(); }), context{link,    status,
-                                                                               prompts, host,
-                                                                               run,     progress}
+          link(port, clock, [this](int) { return sim.devicePath(); }), context{link, status,
+                                                                               prompts, events, run}
     {}
 
     bool open()
@@ -38,13 +37,12 @@ struct SimLine
     }
 
     EventLoopClock ownClock;
-    NoProgress ownProgress;
+    NoJobEvents ownEvents;
     SimProcess sim;
     QtSerialPort port;
     SerialLink link;
     StatusLine status;
     ScriptedPrompts prompts;
-    NoWindowHost host;
     RunState run;
     JobContext context;
 };

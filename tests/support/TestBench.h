@@ -11,31 +11,30 @@
 
 namespace zcv::test {
 
-// Records how a job switched the window's page control and timer.
-class RecordingHost final : public JobHost
+// Records what a job told its front end: the events as a log, and every progress report.
+class RecordingEvents final : public JobEvents
 {
 public:
-    void setPagesEnabled(bool enabled) override
-    {
-        pagesEnabled = enabled;
-        log.append(enabled ? QStringLiteral("pages on") : QStringLiteral("pages off"));
-    }
-    void setPageTabEnabled(int page, bool enabled) override
-    {
-        tabEnabled[page] = enabled;
-        log.append(QStringLiteral("tab %1 %2").arg(page).arg(enabled ? "on" : "off"));
-    }
-    void setProgressDots(bool running) override
+    void progress(const JobProgress& p) override { reports.append(p); }
+    void progressDots(bool running) override
     {
         dotsRunning = running;
         log.append(running ? QStringLiteral("dots on") : QStringLiteral("dots off"));
     }
-    bool progressDotsRunning() const override { return dotsRunning; }
+    void logFileChosen(const QString& path) override
+    {
+        log.append(QStringLiteral("log file %1").arg(path));
+    }
+    void flashStarted(const QString& file, const QString& version) override
+    {
+        log.append(QStringLiteral("flash started %1 %2").arg(file, version));
+    }
+    void cancelWithdrawn() override { log.append(QStringLiteral("cancel withdrawn")); }
+    void flashEnded() override { log.append(QStringLiteral("flash ended")); }
 
-    bool pagesEnabled = true;
-    bool tabEnabled[4] = {true, true, true, true};
     bool dotsRunning = false;
     QStringList log;
+    QList<JobProgress> reports;
 };
 
 // A job's whole outside world, made of doubles on a virtual clock. The port is open on COM1
@@ -44,8 +43,9 @@ struct TestBench
 {
     TestBench()
         : port(clock), link(port, clock, [](int n) { return QStringLiteral("COM%1").arg(n); }),
-          context{link, status, prompts, host, run, progress}
+          context{link, status, prompts, events, run}
     {
+        context.cancelRequested = [this] { return cancelRequested; };
         QObject::connect(&status, &StatusLine::written,
                          [this](const QString& text) { statusLog.append(text); });
         link.setComPortNumber(1);
@@ -57,9 +57,9 @@ struct TestBench
     SerialLink link;
     StatusLine status;
     ScriptedPrompts prompts;
-    RecordingHost host;
+    RecordingEvents events;
     RunState run;
-    NoProgress progress;
+    bool cancelRequested = false; // the upgrade's Cancel
     JobContext context;
     QStringList statusLog; // every text written to the status line, in order
 };

@@ -45,13 +45,15 @@ private:
 };
 
 // Notes the wall and the asleep time at the end of every record.
-class RecordTimes final : public JobProgress
+class RecordTimes final : public JobEvents
 {
 public:
     explicit RecordTimes(const MeasuringClock& clock) : clock_(clock) {}
-    void report(const QString&, qint64, qint64) override
+    void progress(const JobProgress& p) override
     {
-        marks.push_back({clock_.wallNs(), clock_.asleepNs()});
+        if (p.stage == QLatin1String("Programming") && p.done > 0) {
+            marks.push_back({clock_.wallNs(), clock_.asleepNs()});
+        }
     }
     struct Mark
     {
@@ -87,8 +89,7 @@ int main(int argc, char* argv[])
     ImageFiles files;
     line.prompts.openAnswers.append(
         files.write(QStringLiteral("bench.bin"), workingImage(64 * 1024, "Zelto-Control V 6.02")));
-    NoUpgradePage page;
-    runUpgrade(line.context, page);
+    runUpgrade(line.context);
     std::printf("outcome: %s\n", qPrintable(line.status.text()));
     if (times.marks.size() < 2) {
         return 1;

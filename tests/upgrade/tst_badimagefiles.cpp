@@ -7,7 +7,6 @@
 
 #include "upgrade/FirmwareImage.h"
 #include "upgrade/UpgradeJob.h"
-#include "upgrade/UpgradePage.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -68,13 +67,12 @@ void TestBadImageFiles::notRecognised()
     }
     TestBench bench;
     bench.prompts.openAnswers.append(path);
-    NoUpgradePage page;
     const qsizetype descriptors = openDescriptors();
     const qint64 memory = peakMemoryMiB();
     QElapsedTimer timer;
     timer.start();
 
-    runUpgrade(bench.context, page);
+    QVERIFY(!runUpgrade(bench.context).succeeded);
 
     QCOMPARE(bench.status.text(), NotRecognised);
     QCOMPARE(bench.port.takeWritten(), QByteArray());

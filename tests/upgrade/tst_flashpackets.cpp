@@ -24,6 +24,17 @@ void openAt19200(TestBench& bench)
     bench.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
 }
 
+// What a receive brought, as the tables write it.
+enum Outcome { Packet = 0, TimedOut = 1, BadCheck = 2 };
+
+int outcomeOf(const PacketReceipt& receipt)
+{
+    if (receipt.packet()) {
+        return Packet;
+    }
+    return receipt.error() == PacketError::TimedOut ? TimedOut : BadCheck;
+}
+
 } // namespace
 
 class TestFlashPackets : public QObject
@@ -38,7 +49,7 @@ private slots:
     void receiveDeadline_data();
     void receiveDeadline();
     void silentReceiveSleepsInsteadOfPolling();
-    void aBadReceiveSetsThePacketStatusForTheNextCaller();
+    void eachReceiveHasItsOwnOutcome();
 };
 
 void TestFlashPackets::sendVectors_data()
@@ -75,16 +86,14 @@ void TestFlashPackets::sendDiscardsAStaleReply()
     bench.port.deliver(hex("02 614041 48656C6C6F 03 4242"));
     bench.clock.advance(50); // the stale packet has arrived
     SendPacket(bench.link, 1, 1, "P?");
-    const ReceivedPacket got = ReceivePacket(bench.link, bench.run, 400);
-    QCOMPARE(bench.run.PacketStatus, qint16(PacketTimedOut));
-    QCOMPARE(got.text, QByteArray("-99"));
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 400)), TimedOut);
 }
 
 void TestFlashPackets::receiveCases_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("decimalComma");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("status"); // 0: a packet, 1: timed out, 2: bad check
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("text");
@@ -94,7 +103,7 @@ void TestFlashPackets::receiveCases_data()
     const QByteArray decimal = hex("02 614041 322E35 03 4449"); // "2.5", check over 2E
 
     QTest::newRow("Hello") << hello << false << 0 << 1 << 1 << QByteArray("Hello");
-    QTest::newRow("wrong check") << helloBadCheck << false << 2 << -1 << -1 << QByteArray("-99");
+    QTest::newRow("wrong check") << helloBadCheck << false << 2 << -1 << -1 << QByteArray();
     QTest::newRow("FF FF 00 before the start ignored")
         << hex("FFFF00") + hello << false << 0 << 1 << 1 << QByteArray("Hello");
     QTest::newRow("full stop kept") << decimal << false << 0 << 1 << 1 << QByteArray("2.5");
@@ -105,19 +114,18 @@ void TestFlashPackets::receiveCases_data()
         << hex("02 634142 53 03 4343") << false << 0 << 3 << 18 << QByteArray("S");
     QTest::newRow("no data") << hex("02 614041 03 4640") << false << 0 << 1 << 1 << QByteArray();
     QTest::newRow("start inside a packet drops it and is consumed")
-        << hex("02 6140") + hello << false << 1 << -1 << -1 << QByteArray("-99");
+        << hex("02 6140") + hello << false << 1 << -1 << -1 << QByteArray();
     QTest::newRow("a later start begins a new packet")
         << hex("02 6140") + hello + hello << false << 0 << 1 << 1 << QByteArray("Hello");
     QTest::newRow("escape before another byte drops the packet")
         << hex("02 614041 1041 03 4040") + hello << false << 0 << 1 << 1 << QByteArray("Hello");
     QTest::newRow("check characters out of range")
-        << hex("02 614041 53 03 0000") << false << 2 << -1 << -1 << QByteArray("-99");
+        << hex("02 614041 53 03 0000") << false << 2 << -1 << -1 << QByteArray();
     QTest::newRow("good check but no header")
-        << hex("02 6140 03 4241") << false << 2 << -1 << -1 << QByteArray("-99");
-    QTest::newRow("nothing") << QByteArray() << false << 1 << -1 << -1 << QByteArray("-99");
-    QTest::newRow("noise only") << hex("FFFF00FF61") << false << 1 << -1 << -1 << QByteArray("-99");
-    QTest::newRow("packet cut short")
-        << hello.left(9) << false << 1 << -1 << -1 << QByteArray("-99");
+        << hex("02 6140 03 4241") << false << 2 << -1 << -1 << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << false << 1 << -1 << -1 << QByteArray();
+    QTest::newRow("noise only") << hex("FFFF00FF61") << false << 1 << -1 << -1 << QByteArray();
+    QTest::newRow("packet cut short") << hello.left(9) << false << 1 << -1 << -1 << QByteArray();
 }
 
 void TestFlashPackets::receiveCases()
@@ -133,16 +141,16 @@ void TestFlashPackets::receiveCases()
     for (const qint64 gapMs : {0, 150}) {
         TestBench bench;
         openAt19200(bench);
-        bench.run.DecimalComma = decimalComma;
-        bench.run.PacketStatus = 99;
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             bench.port.deliver(bytes.mid(i, 1), 10 + gapMs * i);
         }
-        const ReceivedPacket got = ReceivePacket(bench.link, bench.run, 5000);
-        QCOMPARE(bench.run.PacketStatus, qint16(status));
-        QCOMPARE(got.address, qint16(address));
-        QCOMPARE(got.code, qint16(code));
-        QCOMPARE(got.text, text);
+        const PacketReceipt got = ReceivePacket(bench.link, decimalComma, 5000);
+        QCOMPARE(outcomeOf(got), status);
+        if (got.packet()) {
+            QCOMPARE(got.packet()->address, qint16(address));
+            QCOMPARE(got.packet()->code, qint16(code));
+            QCOMPARE(got.packet()->text, text);
+        }
     }
 }
 
@@ -171,8 +179,7 @@ void TestFlashPackets::receiveDeadline()
         bench.port.deliver(hex("02 614041 48656C6C6F 03 4242"), deliverAtMs);
     }
     const qint64 start = bench.clock.nowMs();
-    ReceivePacket(bench.link, bench.run, 400);
-    QCOMPARE(bench.run.PacketStatus, qint16(status));
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 400)), status);
     const qint64 took = bench.clock.nowMs() - start;
     if (returnsAfterMs >= 0) {
         QCOMPARE(took, returnsAfterMs); // the first tick beyond start + 400
@@ -187,26 +194,22 @@ void TestFlashPackets::silentReceiveSleepsInsteadOfPolling()
     openAt19200(bench);
     const qint64 queriesBefore = bench.port.inputQueries();
     const int pumpsBefore = bench.clock.pumps();
-    ReceivePacket(bench.link, bench.run, 5000);
-    QCOMPARE(bench.run.PacketStatus, qint16(PacketTimedOut));
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 5000)), TimedOut);
     // A spinning loop would query the port thousands of times in five seconds.
     QVERIFY2(bench.port.inputQueries() - queriesBefore < 10,
              qPrintable(QString::number(bench.port.inputQueries() - queriesBefore)));
     QVERIFY(bench.clock.pumps() - pumpsBefore < 10);
 }
 
-void TestFlashPackets::aBadReceiveSetsThePacketStatusForTheNextCaller()
+void TestFlashPackets::eachReceiveHasItsOwnOutcome()
 {
     TestBench bench;
     openAt19200(bench);
     bench.port.deliver(hex("02 614041 48656C6C6F 03 4243"), 5);
-    ReceivePacket(bench.link, bench.run, 400);
-    QCOMPARE(bench.run.PacketStatus, qint16(PacketBadCheck));
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 400)), BadCheck);
     bench.port.deliver(hex("02 614041 48656C6C6F 03 4242"), 5);
-    ReceivePacket(bench.link, bench.run, 400);
-    QCOMPARE(bench.run.PacketStatus, qint16(PacketReceived));
-    ReceivePacket(bench.link, bench.run, 400);
-    QCOMPARE(bench.run.PacketStatus, qint16(PacketTimedOut));
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 400)), Packet);
+    QCOMPARE(outcomeOf(ReceivePacket(bench.link, false, 400)), TimedOut);
 }
 
 QTEST_GUILESS_MAIN(TestFlashPackets)

@@ -35,38 +35,6 @@ const QString Updating =
 const QString Completed = QStringLiteral("Completed successfully");
 const QString RebootFailed = QStringLiteral("ERROR: Reboot failed - check function of unit");
 
-// The page's controls as the run leaves them, and every change in order.
-class RecordingPage final : public UpgradePage
-{
-public:
-    void setFileText(const QString& path) override
-    {
-        fileText = path;
-        log.append(QStringLiteral("file ") + path);
-    }
-    void setSoftwareText(const QString& version) override
-    {
-        softwareText = version;
-        log.append(QStringLiteral("software ") + version);
-    }
-    void setUpgradeVisible(bool visible) override
-    {
-        upgradeVisible = visible;
-        log.append(visible ? QStringLiteral("upgrade shown") : QStringLiteral("upgrade hidden"));
-    }
-    void setCancelVisible(bool visible) override
-    {
-        cancelVisible = visible;
-        log.append(visible ? QStringLiteral("cancel shown") : QStringLiteral("cancel hidden"));
-    }
-
-    QString fileText;
-    QString softwareText;
-    bool upgradeVisible = true;
-    bool cancelVisible = false;
-    QStringList log;
-};
-
 zsim::FlashFault fault(zsim::FlashFault::Step step, zsim::FlashFault::Kind kind, int record = 0)
 {
     return {step, record, kind};
@@ -89,7 +57,7 @@ struct UpgradeRun
         return options;
     }
 
-    void run() { runUpgrade(bench.context, page); }
+    void run() { outcome = runUpgrade(bench.context); }
 
     // The flash commands the loader took, as text up to their first comma.
     QStringList commandHeads()
@@ -116,7 +84,7 @@ struct UpgradeRun
     FlashPeer peer;
     ImageFiles files;
     QByteArray working;
-    RecordingPage page;
+    JobOutcome outcome;
 };
 
 void verifyStandingPortAndPage(const UpgradeRun& r)
@@ -127,12 +95,13 @@ void verifyStandingPortAndPage(const UpgradeRun& r)
     QCOMPARE(last.inputLength, qint16(1));
     QCOMPARE(last.inputBufferSize, qint16(1024));
     QVERIFY(r.bench.port.isOpen());
-    QCOMPARE(r.page.fileText, QString());
-    QCOMPARE(r.page.softwareText, QString());
-    QVERIFY(r.page.upgradeVisible);
-    QVERIFY(!r.page.cancelVisible);
-    QVERIFY(r.bench.host.tabEnabled[0]);
-    QVERIFY(r.bench.host.tabEnabled[2]);
+    // A flash part that started has ended, so that the window shows its page as before.
+    const QStringList& events = r.bench.events.log;
+    QCOMPARE(events.isEmpty() || events.first().startsWith("flash started"), true);
+    QCOMPARE(events.isEmpty() || events.last() == "flash ended", true);
+    // The outcome carries the run's last word.
+    QCOMPARE(r.outcome.text, r.status());
+    QCOMPARE(r.outcome.succeeded, r.status() == Completed);
 }
 
 } // namespace
@@ -176,15 +145,16 @@ void TestUpgradeJob::threeRecordImage()
              (QStringList{"", "Erasing FLASH ...", "FLASH Erased!",
                           "Programming...please wait...0%", "Programming...please wait...33%",
                           "Programming...please wait...67%", Updating, Completed}));
-    QCOMPARE(r.bench.run.FirmwareVersion, Version);
     QCOMPARE(r.identRequests(), 1);
     QCOMPARE(r.baudRates(), (QList<qint32>{9600, 19200, 9600, 9600}));
 
-    QCOMPARE(r.page.log, (QStringList{"file " + r.files.path("upgrade.bin"),
-                                      "software " + QString::fromLatin1(Version), "upgrade hidden",
-                                      "cancel shown", "cancel hidden", "cancel hidden", "file ",
-                                      "software ", "upgrade shown"}));
-    QCOMPARE(r.bench.host.log, (QStringList{"tab 0 off", "tab 2 off", "tab 0 on", "tab 2 on"}));
+    QCOMPARE(r.bench.events.log, (QStringList{"flash started " + r.files.path("upgrade.bin") + " " +
+                                                  QString::fromLatin1(Version),
+                                              "cancel withdrawn", "flash ended"}));
+    // The records as progress: 3 of 3, then the wait for the restart.
+    QCOMPARE(r.bench.events.reports.first(), JobProgress("Programming", 0, 3));
+    QVERIFY(r.bench.events.reports.contains(JobProgress("Programming", 3, 3)));
+    QCOMPARE(r.bench.events.reports.last().stage, QStringLiteral("Waiting for the restart"));
     verifyStandingPortAndPage(r);
 }
 
@@ -244,8 +214,7 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart()
     // The operator is asked only once the image is good.
     QCOMPARE(r.bench.prompts.messages.size(), commands.isEmpty() ? 0 : 1);
     // The page was never touched; the port is back at 9600 baud.
-    QVERIFY(r.page.log.isEmpty());
-    QVERIFY(r.bench.host.log.isEmpty());
+    QVERIFY(r.bench.events.log.isEmpty());
     QCOMPARE(r.baudRates().last(), 9600);
     QCOMPARE(r.baudRates().contains(19200), !commands.isEmpty());
     verifyStandingPortAndPage(r);
@@ -292,7 +261,7 @@ void TestUpgradeJob::flashPartFails()
     QCOMPARE(r.commandHeads(), commands);
     QCOMPARE(r.identRequests(), 0);
     QCOMPARE(r.baudRates(), (QList<qint32>{9600, 19200, 9600, 9600}));
-    QCOMPARE(r.bench.host.log, (QStringList{"tab 0 off", "tab 2 off", "tab 0 on", "tab 2 on"}));
+    QCOMPARE(r.bench.events.log.first().left(13), QStringLiteral("flash started"));
     verifyStandingPortAndPage(r);
 }
 
@@ -302,10 +271,9 @@ void TestUpgradeJob::cancelDuringRecordFive()
     bool cancelShownWhenPressed = false;
     r.bench.clock.setPumpHook([&] {
         const QList<QByteArray>& heard = r.peer.loader().commandsHeard();
-        if (!r.bench.run.CancelRequested && !heard.isEmpty() &&
-            heard.last().startsWith("Pw00005")) {
-            cancelShownWhenPressed = r.page.cancelVisible;
-            cancelUpgrade(r.bench.run);
+        if (!r.bench.cancelRequested && !heard.isEmpty() && heard.last().startsWith("Pw00005")) {
+            cancelShownWhenPressed = r.bench.events.log.size() == 1; // "flash started" only
+            r.bench.cancelRequested = true;
         }
     });
     r.run();
@@ -329,7 +297,7 @@ void TestUpgradeJob::cancelWithARefusedRecordShowsCancelled()
     r.bench.clock.setPumpHook([&] {
         const QList<QByteArray>& heard = r.peer.loader().commandsHeard();
         if (!heard.isEmpty() && heard.last().startsWith("Pw00002")) {
-            cancelUpgrade(r.bench.run);
+            r.bench.cancelRequested = true;
         }
     });
     r.run();
@@ -412,8 +380,8 @@ void TestUpgradeJob::identificationWhenThePortWillNotReopen()
 
     QCOMPARE(r.status(), RebootFailed);
     QCOMPARE(r.identRequests(), 0);
-    QVERIFY(r.page.upgradeVisible);
-    QVERIFY(r.bench.host.tabEnabled[0] && r.bench.host.tabEnabled[2]);
+    QVERIFY(!r.outcome.succeeded);
+    QCOMPARE(r.bench.events.log.last(), QStringLiteral("flash ended"));
 }
 
 void TestUpgradeJob::progressTexts_data()

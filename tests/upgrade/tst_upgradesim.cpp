@@ -25,9 +25,9 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
 {
     const QByteArray version = "Zelto-Control V 6.02";
     EventLoopClock clock;
-    NoProgress progress;
+    NoJobEvents events;
     // Replies at the pace of 19200 baud; the new firmware is up before the first request.
-    SimLine line({"--boot-ms", "1000", "--char-us", "521"}, clock, progress);
+    SimLine line({"--boot-ms", "1000", "--char-us", "521"}, clock, events);
     QVERIFY(line.open());
     ImageFiles files;
     line.prompts.openAnswers.append(
@@ -36,14 +36,12 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
     QObject::connect(&line.status, &StatusLine::written,
                      [&](const QString& text) { texts.append(text); });
 
-    NoUpgradePage page;
-    runUpgrade(line.context, page);
+    QVERIFY(runUpgrade(line.context).succeeded);
 
     QCOMPARE(line.status.text(), QStringLiteral("Completed successfully"));
     QCOMPARE(texts.count(QStringLiteral("Programming...please wait...0%")), 1);
     QCOMPARE(texts.filter(QStringLiteral("Programming")).size(), 8);
     QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
-    QCOMPARE(line.run.FirmwareVersion, version);
 
     // The unit runs the new firmware and says so when asked again.
     QByteArray reply;
@@ -54,15 +52,14 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
 void TestUpgradeSim::refusedRecordEndsTheRun()
 {
     EventLoopClock clock;
-    NoProgress progress;
-    SimLine line({"--flash-fault", "1:wrong", "--char-us", "521"}, clock, progress);
+    NoJobEvents events;
+    SimLine line({"--flash-fault", "1:wrong", "--char-us", "521"}, clock, events);
     QVERIFY(line.open());
     ImageFiles files;
     line.prompts.openAnswers.append(
         files.write(QStringLiteral("upgrade.bin"), workingImage(1000, "Zelto-Control V 6.02")));
 
-    NoUpgradePage page;
-    runUpgrade(line.context, page);
+    QVERIFY(!runUpgrade(line.context).succeeded);
 
     QCOMPARE(line.status.text(), QStringLiteral("ERROR: Flash download fail"));
     QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
