@@ -80,6 +80,11 @@ FrmBackup::FrmBackup(QWidget* parent)
     Command3 = control<QPushButton>(this, "Command3", QStringLiteral("Cancel"));
     Command3->setGeometry(Margin, height - Margin - 30, 120, 30);
     connect(Command3, &QPushButton::clicked, this, &FrmBackup::Command3_Click);
+    // Enter in the number box or on a check box must not start a backup: no button is the
+    // default, and none becomes it by taking the focus.
+    for (QPushButton* button : {Command1, Command2, Command3}) {
+        button->setAutoDefault(false);
+    }
 
     setFixedSize(GridLeft + 5 * CellWidth + Margin, height);
     showSelection();

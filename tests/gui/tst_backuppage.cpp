@@ -57,8 +57,12 @@ private slots:
     void cancelDestroysTheDialog();
     void overwriteQuestionCancelled();
     void restoreWritesTheFilesBack();
+    void enterStartsNoBackup_data();
+    void enterStartsNoBackup();
     void newFolder();
+    void closingDuringTheNewFolderPause();
     void onlyADoubleClickOpensAFolder();
+    void pickingTheCurrentDriveKeepsTheFolder();
 };
 
 void TestBackupPage::startUpPutsNinetyNine()
@@ -165,6 +169,34 @@ void TestBackupPage::restoreWritesTheFilesBack()
     QVERIFY(b.window.MainTab->isEnabled());
 }
 
+void TestBackupPage::enterStartsNoBackup_data()
+{
+    QTest::addColumn<int>("box"); // element of the recipe boxes, or -1 for the number box
+    QTest::newRow("number box") << -1;
+    QTest::newRow("check box") << 4;
+}
+
+// Enter in the dialog must not press OK: a backup starts only when OK itself is clicked.
+void TestBackupPage::enterStartsNoBackup()
+{
+    QFETCH(int, box);
+    PageBench b;
+    b.page().CmdBackUp->click();
+    FrmBackup* dialog = b.jobs().recipeSelection();
+    QVERIFY(dialog->isVisible());
+    dialog->Option1[1]->click(); // "All up to recipe number": the number box takes input
+    QWidget* target = box < 0 ? static_cast<QWidget*>(dialog->TextRecipeMax) : dialog->Check1[box];
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+
+    QVERIFY(dialog->isVisible());
+    QVERIFY(b.peer.unit().linesHeard().isEmpty());
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    }
+}
+
 void TestBackupPage::newFolder()
 {
     PageBench b;
@@ -184,6 +216,24 @@ void TestBackupPage::newFolder()
     QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.path()));
 }
 
+// Closing the window during the pause after the folder is made ends the program cleanly.
+void TestBackupPage::closingDuringTheNewFolderPause()
+{
+    PageBench b;
+    b.page().TextNewDir->setText("Backup1");
+    bool closed = false;
+    b.clock.setPumpHook([&] {
+        if (!closed) {
+            closed = true;
+            b.window.close();
+        }
+    });
+    b.page().CmdNewDir->click(); // nothing escapes the handler
+    QVERIFY(closed);
+    QVERIFY(b.window.isHidden());
+    QVERIFY(QFileInfo(b.backups.filePath("Backup1")).isDir());
+}
+
 void TestBackupPage::onlyADoubleClickOpensAFolder()
 {
     PageBench b;
@@ -198,6 +248,28 @@ void TestBackupPage::onlyADoubleClickOpensAFolder()
     QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Sub")));
     // The drive list shows the drive that holds the folder.
     QVERIFY(!b.page().Drive1->currentText().isEmpty());
+}
+
+void TestBackupPage::pickingTheCurrentDriveKeepsTheFolder()
+{
+    PageBench b;
+    QVERIFY(QDir(b.backups.path()).mkdir("Sub"));
+    QVERIFY(b.jobs().folders().setPath(b.backups.filePath("Sub")));
+    QComboBox* drives = b.page().Drive1;
+    const int current = drives->currentIndex();
+    QVERIFY(current >= 0);
+
+    emit drives->activated(current);
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Sub")));
+    QVERIFY(b.prompts.messages.isEmpty());
+
+    // Another drive still opens that drive.
+    const int other = current == 0 ? 1 : 0;
+    QVERIFY(drives->count() > 1);
+    drives->setCurrentIndex(other);
+    emit drives->activated(other);
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(QDir::cleanPath(
+                                            QDir::fromNativeSeparators(drives->itemText(other)))));
 }
 
 QTEST_MAIN(TestBackupPage)
