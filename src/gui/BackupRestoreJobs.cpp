@@ -26,7 +26,7 @@ FrmBackup* BackupRestoreJobs::recipeSelection()
     if (!dialog_) {
         // A window of its own, as a separate form; owned here.
         dialog_ = new FrmBackup();
-        connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::Command1_Click);
+        connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::okButton_Click);
     }
     return dialog_;
 }
@@ -62,7 +62,7 @@ void BackupRestoreJobs::CmdBackUp_Click()
     });
 }
 
-void BackupRestoreJobs::Command1_Click()
+void BackupRestoreJobs::okButton_Click()
 {
     // The folder and the option as they stand now; the selection as it was when OK was pressed.
     const QString folder = folders_->path();

@@ -31,7 +31,7 @@ public:
 
 private:
     void CmdBackUp_Click();
-    void Command1_Click();
+    void okButton_Click();
     void CmdRestore_Click();
     // Back-Up and Restore are not offered again while one of their runs is under way: two runs
     // writing the same files would spoil them.

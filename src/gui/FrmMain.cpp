@@ -168,9 +168,9 @@ void FrmMain::connectJobs()
             [this] { runJob([this](JobContext& ctx) { runUpgrade(ctx, *upgradePage_); }); });
     connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, this,
             [this] { cancelUpgrade(run_); });
-    connect(formatFiles->Command3, &QPushButton::clicked, this,
+    connect(formatFiles->recipeReportButton, &QPushButton::clicked, this,
             [this] { runJob(runRecipeReport); });
-    connect(formatFiles->Command4, &QPushButton::clicked, this,
+    connect(formatFiles->systemReportButton, &QPushButton::clicked, this,
             [this] { runJob(runSystemReport); });
 }
 

@@ -71,10 +71,10 @@ void TestBackupPage::startUpPutsNinetyNine()
     FrmBackup* dialog = b.jobs().recipeSelection();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->recipeMaxText(), QStringLiteral("99"));
-    QVERIFY(dialog->Option1[0]->isChecked());
-    QVERIFY(dialog->Check1[0]->isChecked() && dialog->Check1[98]->isChecked());
+    QVERIFY(dialog->rangeOptions[0]->isChecked());
+    QVERIFY(dialog->recipeBoxes[0]->isChecked() && dialog->recipeBoxes[98]->isChecked());
     QVERIFY(!dialog->TextRecipeMax->isEnabled());
-    QVERIFY(!dialog->Command2->isEnabled());
+    QVERIFY(!dialog->clearAllButton->isEnabled());
 }
 
 void TestBackupPage::backupThroughTheDialog()
@@ -86,11 +86,11 @@ void TestBackupPage::backupThroughTheDialog()
     QVERIFY(dialog->isVisible());
     QVERIFY(b.window.MainTab->isEnabled());
 
-    dialog->Option1[2]->click(); // "Selection"
-    dialog->Command2->click();   // Clear All
-    dialog->Check1[1]->click();
-    dialog->Check1[3]->click();
-    dialog->Command1->click(); // OK
+    dialog->rangeOptions[2]->click(); // "Selection"
+    dialog->clearAllButton->click();
+    dialog->recipeBoxes[1]->click();
+    dialog->recipeBoxes[3]->click();
+    dialog->okButton->click();
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
@@ -102,8 +102,8 @@ void TestBackupPage::backupThroughTheDialog()
     b.prompts.confirmAnswers = {true};
     b.page().CmdBackUp->click();
     QCOMPARE(b.jobs().recipeSelection(), dialog);
-    QVERIFY(dialog->Option1[2]->isChecked());
-    QVERIFY(dialog->Check1[1]->isChecked() && !dialog->Check1[0]->isChecked());
+    QVERIFY(dialog->rangeOptions[2]->isChecked());
+    QVERIFY(dialog->recipeBoxes[1]->isChecked() && !dialog->recipeBoxes[0]->isChecked());
 }
 
 void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
@@ -111,13 +111,13 @@ void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
     PageBench b;
     b.page().OptionRecipe->setChecked(true);
     FrmBackup* dialog = b.jobs().recipeSelection();
-    dialog->Option1[1]->click();
+    dialog->rangeOptions[1]->click();
     dialog->TextRecipeMax->setText("2");
     b.page().CmdBackUp->click();
     // A number typed now counts only at the next Back-Up.
     dialog->TextRecipeMax->setText("4");
-    dialog->Option1[0]->click();
-    dialog->Command1->click();
+    dialog->rangeOptions[0]->click();
+    dialog->okButton->click();
     QCOMPARE(b.recipesRead(), (QStringList{"1", "2"}));
 }
 
@@ -126,7 +126,7 @@ void TestBackupPage::cancelDestroysTheDialog()
     PageBench b;
     b.page().CmdBackUp->click();
     QPointer<FrmBackup> first = b.jobs().recipeSelection();
-    first->Command3->click();
+    first->cancelButton->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
@@ -135,10 +135,10 @@ void TestBackupPage::cancelDestroysTheDialog()
     b.page().CmdBackUp->click();
     FrmBackup* second = b.jobs().recipeSelection();
     QVERIFY(second->isVisible());
-    QVERIFY(second->Option1[0]->isChecked());
+    QVERIFY(second->rangeOptions[0]->isChecked());
     QVERIFY(second->recipeMaxText().isEmpty());
-    QVERIFY(!second->Check1[0]->isChecked());
-    second->Command3->click();
+    QVERIFY(!second->recipeBoxes[0]->isChecked());
+    second->cancelButton->click();
 }
 
 void TestBackupPage::overwriteQuestionCancelled()
@@ -159,7 +159,7 @@ void TestBackupPage::restoreWritesTheFilesBack()
 {
     PageBench b;
     b.page().CmdBackUp->click();
-    b.jobs().recipeSelection()->Command1->click();
+    b.jobs().recipeSelection()->okButton->click();
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
 
     b.peer.unit().state().system[101] = "changed";
@@ -184,8 +184,9 @@ void TestBackupPage::enterStartsNoBackup()
     b.page().CmdBackUp->click();
     FrmBackup* dialog = b.jobs().recipeSelection();
     QVERIFY(dialog->isVisible());
-    dialog->Option1[1]->click(); // "All up to recipe number": the number box takes input
-    QWidget* target = box < 0 ? static_cast<QWidget*>(dialog->TextRecipeMax) : dialog->Check1[box];
+    dialog->rangeOptions[1]->click(); // "All up to recipe number": the number box takes input
+    QWidget* target =
+        box < 0 ? static_cast<QWidget*>(dialog->TextRecipeMax) : dialog->recipeBoxes[box];
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Return);
     QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
