@@ -1,7 +1,7 @@
 // The job buttons of pages 1 to 3 run their jobs on the window's job context.
 
-#include "../upgrade/FlashPeer.h"
 #include "../upgrade/ImageFiles.h"
+#include "FlashPeer.h"
 #include "SimPeer.h"
 #include "WindowBench.h"
 
