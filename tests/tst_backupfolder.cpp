@@ -3,6 +3,7 @@
 #include "app/BackupFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,25 +20,32 @@ private slots:
 
 void TestBackupFolder::createNewFolder_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name");    // "<dir>" stands for the folder that holds the open one
     QTest::addColumn<QString>("created"); // relative to the open folder; empty: refused
     QTest::addColumn<QString>("message");
 
+    const QString refused = "Error creating directory. Please check";
     QTest::newRow("plain name") << "Backup1"
                                 << "Backup1"
                                 << "";
-    QTest::newRow("below an existing folder") << "existing/Inner"
-                                              << "existing/Inner"
-                                              << "";
     QTest::newRow("empty name") << ""
                                 << ""
                                 << "Please enter a directory name in the box provided";
     QTest::newRow("exists already") << "existing"
-                                    << ""
-                                    << "Error creating directory. Please check";
+                                    << "" << refused;
+    // Only a folder directly below the open folder is made.
+    QTest::newRow("below an existing folder") << "existing/Inner"
+                                              << "" << refused;
     QTest::newRow("parent missing") << "missing/Inner"
-                                    << ""
-                                    << "Error creating directory. Please check";
+                                    << "" << refused;
+    QTest::newRow("beside the open folder") << "../beside"
+                                            << "" << refused;
+    QTest::newRow("path from the root") << "<dir>/fromRoot"
+                                        << "" << refused;
+    QTest::newRow("the open folder") << "."
+                                     << "" << refused;
+    QTest::newRow("above the open folder") << ".."
+                                           << "" << refused;
 }
 
 void TestBackupFolder::createNewFolder()
@@ -47,13 +55,27 @@ void TestBackupFolder::createNewFolder()
     QFETCH(QString, message);
 
     QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir("existing"));
-    const NewFolder result = zcv::createNewFolder(dir.path(), name);
+    const QString open = dir.filePath("open");
+    QVERIFY(QDir(dir.path()).mkpath("open/existing"));
+    const auto everything = [&] {
+        QStringList found;
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            found.append(it.next());
+        }
+        found.sort();
+        return found;
+    };
+    const QStringList before = everything();
+
+    const NewFolder result = zcv::createNewFolder(open, name.replace("<dir>", dir.path()));
     QCOMPARE(result.message, message);
     if (created.isEmpty()) {
         QVERIFY(result.path.isEmpty());
+        QCOMPARE(everything(), before);
     } else {
-        QCOMPARE(result.path, QDir::toNativeSeparators(dir.path() + "/" + created));
+        QCOMPARE(result.path, QDir::toNativeSeparators(open + "/" + created));
         QVERIFY(QFileInfo(result.path).isDir());
     }
 }

@@ -1,6 +1,7 @@
 // The settings file and the "Com Port" menu.
 
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "app/ComPortSelection.h"
 #include "app/IniFile.h"
@@ -12,23 +13,6 @@
 
 using namespace zcv;
 using namespace zcv::test;
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
 
 class TestSettings : public QObject
 {
@@ -70,7 +54,7 @@ void TestSettings::readsProfileValues()
     QFETCH(QByteArray, file);
     QFETCH(QString, value);
     const QString path = dir_.filePath("read.ini");
-    writeAll(path, file);
+    writeFile(path, file);
     QCOMPARE(ReadIniValue("Settings", "Port", path), value);
     QCOMPARE(ReadIniValue("Settings", "Port", dir_.filePath("missing.ini")), QString());
 }
@@ -78,29 +62,29 @@ void TestSettings::readsProfileValues()
 void TestSettings::writeKeepsTheRestOfTheFile()
 {
     const QString path = dir_.filePath("keep.ini");
-    writeAll(path, "; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\n"
-                   "Port=2\r\nTheme=dark\r\n");
+    writeFile(path, "; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\n"
+                    "Port=2\r\nTheme=dark\r\n");
     QVERIFY(WriteIniValue("Settings", "Port", "5", path));
-    QCOMPARE(readAll(path), QByteArray("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n"
-                                       "[Settings]\r\nPort=5\r\nTheme=dark\r\n"));
+    QCOMPARE(readFile(path), QByteArray("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n"
+                                        "[Settings]\r\nPort=5\r\nTheme=dark\r\n"));
     QVERIFY(WriteIniValue("ports", "COM2", "/dev/ttyUSB1", path));
     QCOMPARE(ReadIniValue("Ports", "COM2", path), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(ReadIniValue("Ports", "COM1", path), QStringLiteral("/dev/ttyUSB0"));
-    QVERIFY(readAll(path).startsWith("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM2="));
+    QVERIFY(readFile(path).startsWith("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM2="));
 }
 
 void TestSettings::writeCreatesFileAndSection()
 {
     const QString path = dir_.filePath("new.ini");
     QVERIFY(WriteIniValue("Settings", "Port", "1", path));
-    QCOMPARE(readAll(path), QByteArray("[Settings]\r\nPort=1\r\n"));
+    QCOMPARE(readFile(path), QByteArray("[Settings]\r\nPort=1\r\n"));
     QVERIFY(!WriteIniValue("Settings", "Port", "1", dir_.filePath("no/such/dir/x.ini")));
 }
 
 void TestSettings::portNaming()
 {
     const QString path = dir_.filePath("ports.ini");
-    writeAll(path, "[Ports]\r\nCOM2=/dev/ttyUSB0\r\n");
+    writeFile(path, "[Ports]\r\nCOM2=/dev/ttyUSB0\r\n");
     QCOMPARE(deviceForComPort(2, path), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(deviceForComPort(1, path), QStringLiteral("/dev/ttyS0"));
     QCOMPARE(deviceForComPort(10, path), QStringLiteral("/dev/ttyS9"));
@@ -145,7 +129,7 @@ void TestSettings::startUp()
         dir_.filePath(QStringLiteral("startup-%1.ini").arg(QTest::currentDataTag()));
     QFile::remove(path);
     if (!file.isEmpty()) {
-        writeAll(path, file);
+        writeFile(path, file);
     }
     TestBench bench;
     bench.port.close();
@@ -179,7 +163,7 @@ void TestSettings::startUp()
 void TestSettings::choosingFromTheMenu()
 {
     const QString path = dir_.filePath("menu.ini");
-    writeAll(path, "[Settings]\r\nPort=2\r\n");
+    writeFile(path, "[Settings]\r\nPort=2\r\n");
     TestBench bench;
     ComPortSelection selection(bench.link, bench.prompts, path);
     selection.SetComPort();
@@ -202,7 +186,7 @@ void TestSettings::choosingFromTheMenu()
 void TestSettings::choosingAPortThatFailsSaysWhy()
 {
     const QString path = dir_.filePath("fails.ini");
-    writeAll(path, "[Settings]\r\nPort=1\r\n");
+    writeFile(path, "[Settings]\r\nPort=1\r\n");
     TestBench bench;
     ComPortSelection selection(bench.link, bench.prompts, path);
     selection.SetComPort();

@@ -39,12 +39,18 @@ NewFolder createNewFolder(const QString& openFolder, const QString& name)
     if (name.isEmpty()) {
         return {{}, QStringLiteral("Please enter a directory name in the box provided")};
     }
-    const QString path = QDir(openFolder).filePath(name);
-    // One folder only: its parent must exist, and a folder that exists already is an error.
-    if (!QDir(openFolder).mkdir(name)) {
+    // Only a folder directly below the open one: a path from the root, one that climbs out
+    // with "..", or one further down would put the backup where the user did not look.
+    const QString open = QDir::cleanPath(QDir(openFolder).absolutePath());
+    const QString relative = QDir::fromNativeSeparators(name);
+    const QString path = QDir::cleanPath(open + QLatin1Char('/') + relative);
+    const bool directlyBelow = !QDir::isAbsolutePath(relative) && path != open &&
+                               QDir::cleanPath(QFileInfo(path).absolutePath()) == open;
+    // One folder only: a folder that exists already is an error.
+    if (!directlyBelow || !QDir().mkdir(path)) {
         return {{}, QStringLiteral("Error creating directory. Please check")};
     }
-    return {QDir::toNativeSeparators(QDir::cleanPath(path)), {}};
+    return {QDir::toNativeSeparators(path), {}};
 }
 
 } // namespace zcv

@@ -12,8 +12,9 @@ QStringList backupDrives();
 // Whether a folder can be opened in the folder list.
 bool canOpenFolder(const QString& path);
 
-// "Create New Folder": creates the folder name (or a relative path whose parents exist) below
-// openFolder. Returns the new folder's path, or an empty text after telling the user why not.
+// "Create New Folder": creates the folder name directly below openFolder. A name that resolves to
+// any other place is refused. Returns the new folder's path, or an empty path and the message
+// that tells the user why not.
 struct NewFolder
 {
     QString path;

@@ -110,6 +110,9 @@ void BackupFolderChooser::refresh()
 
 void BackupFolderChooser::Drive1_Change(int index)
 {
+    if (index == driveIndexFor(QDir::fromNativeSeparators(path_))) {
+        return; // the drive of the open folder, picked again: the open folder stays
+    }
     const QString previous = path_;
     if (!setPath(QDir::fromNativeSeparators(drives_->itemText(index)))) {
         prompts_.inform(QStringLiteral("Invalid Directory - please select another"));
@@ -135,7 +138,13 @@ void BackupFolderChooser::CmdNewDir_Click()
         prompts_.inform(made.message);
         return;
     }
-    clock_.waitMs(timing::NewFolderPause.count());
+    try {
+        clock_.waitMs(timing::NewFolderPause.count());
+    } catch (const JobInterrupted&) {
+        // The window was closed during the pause and the program is ending. This handler runs
+        // outside any job, so the interruption ends here.
+        return;
+    }
     setPath(made.path);
 }
 

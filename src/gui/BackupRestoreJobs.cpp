@@ -28,8 +28,8 @@ FrmBackup* BackupRestoreJobs::recipeSelection()
     if (!dialog_) {
         // A window of its own, as a separate form; owned here.
         dialog_ = new FrmBackup();
-        dialog_->Command1->setEnabled(!window_.jobs().running());
-        connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::Command1_Click);
+        dialog_->okButton->setEnabled(!window_.jobs().running());
+        connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::okButton_Click);
     }
     return dialog_;
 }
@@ -51,7 +51,7 @@ void BackupRestoreJobs::setJobButtonsEnabled(bool enabled)
     page_.CmdBackUp->setEnabled(enabled);
     page_.CmdRestore->setEnabled(enabled);
     if (dialog_) {
-        dialog_->Command1->setEnabled(enabled);
+        dialog_->okButton->setEnabled(enabled);
     }
 }
 
@@ -76,7 +76,7 @@ void BackupRestoreJobs::CmdBackUp_Click()
     }
 }
 
-void BackupRestoreJobs::Command1_Click()
+void BackupRestoreJobs::okButton_Click()
 {
     // The folder and the option as they stand now; the selection as it was when OK was pressed.
     const BackupRequest request{

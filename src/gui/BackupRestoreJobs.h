@@ -31,7 +31,7 @@ public:
 
 private:
     void CmdBackUp_Click();
-    void Command1_Click();
+    void okButton_Click();
     void CmdRestore_Click();
     // Back-Up, Restore and the selection's OK are off while any job runs.
     void setJobButtonsEnabled(bool enabled);

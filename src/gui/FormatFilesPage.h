@@ -16,9 +16,9 @@ struct FormatFilesPage
 
     QWidget* page = nullptr;
     QGroupBox* Frame1 = nullptr; // "Format Recipe"
-    QPushButton* Command3 = nullptr;
+    QPushButton* recipeReportButton = nullptr;
     QGroupBox* Frame4 = nullptr; // "Format System File"
-    QPushButton* Command4 = nullptr;
+    QPushButton* systemReportButton = nullptr;
 };
 
 } // namespace zcv::gui

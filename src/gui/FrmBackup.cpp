@@ -32,32 +32,34 @@ FrmBackup::FrmBackup(QWidget* parent)
     setModal(false);
     setFont(arial(8.25));
 
-    Label100 = control<QLabel>(this, "Label100", QStringLiteral("Select the recipes to back up"));
-    Label100->setFont(arial(9.75, Bold));
-    Label100->setGeometry(Margin, Margin, 400, 20);
+    titleLabel =
+        control<QLabel>(this, "titleLabel", QStringLiteral("Select the recipes to back up"));
+    titleLabel->setFont(arial(9.75, Bold));
+    titleLabel->setGeometry(Margin, Margin, 400, 20);
 
     const char* captions[] = {"All", "All up to recipe number", "Selection"};
     auto* options = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        Option1[i] = control<QRadioButton>(this, "Option1", QString::fromLatin1(captions[i]));
-        Option1[i]->setProperty("index", i);
-        Option1[i]->setGeometry(Margin, GridTop + i * 34, 160, 22);
-        options->addButton(Option1[i], i);
+        rangeOptions[i] =
+            control<QRadioButton>(this, "rangeOptions", QString::fromLatin1(captions[i]));
+        rangeOptions[i]->setProperty("index", i);
+        rangeOptions[i]->setGeometry(Margin, GridTop + i * 34, 160, 22);
+        options->addButton(rangeOptions[i], i);
     }
-    connect(options, &QButtonGroup::idClicked, this, &FrmBackup::Option1_Click);
+    connect(options, &QButtonGroup::idClicked, this, &FrmBackup::rangeOptions_Click);
 
     TextRecipeMax = control<QLineEdit>(this, "TextRecipeMax");
     TextRecipeMax->setAlignment(Qt::AlignCenter);
     TextRecipeMax->setGeometry(Margin + 160, GridTop + 34, 30, 22);
     connect(TextRecipeMax, &QLineEdit::textChanged, this, &FrmBackup::TextRecipeMax_Change);
 
-    Command1 = control<QPushButton>(this, "Command1", QStringLiteral("OK"));
-    Command1->setStyleSheet(QStringLiteral("QPushButton { background-color: red; }"));
-    Command1->setGeometry(Margin, GridTop + 120, 120, 30);
-    Command2 = control<QPushButton>(this, "Command2", QStringLiteral("Clear All"));
-    Command2->setGeometry(Margin, GridTop + 160, 120, 30);
-    connect(Command1, &QPushButton::clicked, this, &FrmBackup::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &FrmBackup::Command2_Click);
+    okButton = control<QPushButton>(this, "okButton", QStringLiteral("OK"));
+    okButton->setStyleSheet(QStringLiteral("QPushButton { background-color: red; }"));
+    okButton->setGeometry(Margin, GridTop + 120, 120, 30);
+    clearAllButton = control<QPushButton>(this, "clearAllButton", QStringLiteral("Clear All"));
+    clearAllButton->setGeometry(Margin, GridTop + 160, 120, 30);
+    connect(okButton, &QPushButton::clicked, this, &FrmBackup::okButton_Click);
+    connect(clearAllButton, &QPushButton::clicked, this, &FrmBackup::clearAllButton_Click);
 
     for (int i = 0; i < RecipeSelection::RecipeCount; ++i) {
         const int recipe = i + 1;
@@ -66,20 +68,25 @@ FrmBackup::FrmBackup(QWidget* parent)
         const int row = i % 10;
         const int x = GridLeft + column * CellWidth;
         const int y = GridTop + block * (10 * CellHeight + BlockGap) + row * CellHeight;
-        Check1[i] = control<QCheckBox>(this, "Check1");
-        Check1[i]->setProperty("index", i);
-        Check1[i]->setGeometry(x, y, 18, CellHeight);
+        recipeBoxes[i] = control<QCheckBox>(this, "recipeBoxes");
+        recipeBoxes[i]->setProperty("index", i);
+        recipeBoxes[i]->setGeometry(x, y, 18, CellHeight);
         auto* label = control<QLabel>(this, qPrintable(QStringLiteral("Label%1").arg(recipe)),
                                       QString::number(recipe));
         label->setGeometry(x + 18, y, CellWidth - 18, CellHeight);
-        connect(Check1[i], &QCheckBox::clicked, this,
+        connect(recipeBoxes[i], &QCheckBox::clicked, this,
                 [this, recipe](bool checked) { selection_.setChecked(recipe, checked); });
     }
 
     const int height = GridTop + 2 * 10 * CellHeight + BlockGap + Margin;
-    Command3 = control<QPushButton>(this, "Command3", QStringLiteral("Cancel"));
-    Command3->setGeometry(Margin, height - Margin - 30, 120, 30);
-    connect(Command3, &QPushButton::clicked, this, &FrmBackup::Command3_Click);
+    cancelButton = control<QPushButton>(this, "cancelButton", QStringLiteral("Cancel"));
+    cancelButton->setGeometry(Margin, height - Margin - 30, 120, 30);
+    connect(cancelButton, &QPushButton::clicked, this, &FrmBackup::cancelButton_Click);
+    // Enter in the number box or on a check box must not start a backup: no button is the
+    // default, and none becomes it by taking the focus.
+    for (QPushButton* button : {okButton, clearAllButton, cancelButton}) {
+        button->setAutoDefault(false);
+    }
 
     setFixedSize(GridLeft + 5 * CellWidth + Margin, height);
     showSelection();
@@ -99,17 +106,17 @@ void FrmBackup::showSelection()
 {
     const QSignalBlocker quiet(TextRecipeMax);
     for (int i = 0; i < 3; ++i) {
-        Option1[i]->setChecked(selection_.option() == i);
+        rangeOptions[i]->setChecked(selection_.option() == i);
     }
     TextRecipeMax->setEnabled(selection_.numberBoxEnabled());
-    Command2->setEnabled(selection_.clearAllEnabled());
+    clearAllButton->setEnabled(selection_.clearAllEnabled());
     for (int r = 1; r <= RecipeSelection::RecipeCount; ++r) {
-        Check1[r - 1]->setChecked(selection_.checked(r));
-        Check1[r - 1]->setEnabled(selection_.enabled(r));
+        recipeBoxes[r - 1]->setChecked(selection_.checked(r));
+        recipeBoxes[r - 1]->setEnabled(selection_.enabled(r));
     }
 }
 
-void FrmBackup::Option1_Click(int index)
+void FrmBackup::rangeOptions_Click(int index)
 {
     selection_.optionClicked(RecipeSelection::Option(index));
     showSelection();
@@ -121,19 +128,19 @@ void FrmBackup::TextRecipeMax_Change(const QString& text)
     showSelection();
 }
 
-void FrmBackup::Command1_Click()
+void FrmBackup::okButton_Click()
 {
     hide();
     emit okPressed();
 }
 
-void FrmBackup::Command2_Click()
+void FrmBackup::clearAllButton_Click()
 {
     selection_.clearAll();
     showSelection();
 }
 
-void FrmBackup::Command3_Click()
+void FrmBackup::cancelButton_Click()
 {
     close();
     deleteLater();

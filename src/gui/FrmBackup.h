@@ -27,27 +27,28 @@ public:
     // Puts text into the number box, as typing would.
     void setRecipeMaxText(const QString& text);
 
-    QLabel* Label100 = nullptr;
-    std::array<QRadioButton*, 3> Option1{};
+    QLabel* titleLabel = nullptr;
+    // "All", "All up to recipe number", "Selection"
+    std::array<QRadioButton*, 3> rangeOptions{};
     QLineEdit* TextRecipeMax = nullptr;
-    std::array<QCheckBox*, RecipeSelection::RecipeCount> Check1{};
-    QPushButton* Command1 = nullptr; // OK
-    QPushButton* Command2 = nullptr; // Clear All
-    QPushButton* Command3 = nullptr; // Cancel
+    std::array<QCheckBox*, RecipeSelection::RecipeCount> recipeBoxes{}; // element i: recipe i + 1
+    QPushButton* okButton = nullptr;
+    QPushButton* clearAllButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     // Escape and the window manager's close act as Cancel: the dialog has no other way out.
-    void reject() override { Command3_Click(); }
+    void reject() override { cancelButton_Click(); }
 
 signals:
     // OK was pressed; the dialog is hidden already.
     void okPressed();
 
 private:
-    void Option1_Click(int index);
+    void rangeOptions_Click(int index);
     void TextRecipeMax_Change(const QString& text);
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
+    void okButton_Click();
+    void clearAllButton_Click();
+    void cancelButton_Click();
     // Shows the selection's state in the controls.
     void showSelection();
 

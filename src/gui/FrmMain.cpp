@@ -174,9 +174,9 @@ void FrmMain::connectJobs()
             [this] { runJob(JobKind::Upgrade, runUpgrade); });
     connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, jobs_,
             &WindowJobRunner::requestCancel);
-    connect(formatFiles->Command3, &QPushButton::clicked, this,
+    connect(formatFiles->recipeReportButton, &QPushButton::clicked, this,
             [this] { runJob(JobKind::RecipeReport, runRecipeReport); });
-    connect(formatFiles->Command4, &QPushButton::clicked, this,
+    connect(formatFiles->systemReportButton, &QPushButton::clicked, this,
             [this] { runJob(JobKind::SystemReport, runSystemReport); });
 }
 
@@ -184,8 +184,8 @@ void FrmMain::setJobControlsEnabled(bool enabled)
 {
     mixLog->CmdMixLog->setEnabled(enabled);
     firmwareUpgrade->CmdUpgrade->setEnabled(enabled);
-    formatFiles->Command3->setEnabled(enabled);
-    formatFiles->Command4->setEnabled(enabled);
+    formatFiles->recipeReportButton->setEnabled(enabled);
+    formatFiles->systemReportButton->setEnabled(enabled);
     if (enabled) {
         showComMenu();
     } else {

@@ -3,6 +3,7 @@
 #include "FormControls.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace zcv::gui {
@@ -44,15 +45,31 @@ bool MessageBoxPrompts::confirmOkCancel(const QString& text)
     return box.exec() == QMessageBox::Ok;
 }
 
+QString MessageBoxPrompts::startPath(const FileChoice& choice) const
+{
+    return QDir(lastFolders_.value(choice.filterPattern, startFolder_))
+        .filePath(choice.initialName);
+}
+
+QString MessageBoxPrompts::remember(const FileChoice& choice, const QString& chosen)
+{
+    if (!chosen.isEmpty()) {
+        lastFolders_.insert(choice.filterPattern, QFileInfo(chosen).absolutePath());
+    }
+    return chosen;
+}
+
 QString MessageBoxPrompts::chooseOpenFile(const FileChoice& choice)
 {
-    return QFileDialog::getOpenFileName(window_, QString(), choice.initialName, filterOf(choice));
+    return remember(choice, QFileDialog::getOpenFileName(window_, QString(), startPath(choice),
+                                                         filterOf(choice)));
 }
 
 QString MessageBoxPrompts::chooseSaveFile(const FileChoice& choice)
 {
-    return QFileDialog::getSaveFileName(window_, QString(), choice.initialName, filterOf(choice),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    return remember(choice, QFileDialog::getSaveFileName(window_, QString(), startPath(choice),
+                                                         filterOf(choice), nullptr,
+                                                         QFileDialog::DontConfirmOverwrite));
 }
 
 } // namespace zcv::gui

@@ -2,6 +2,8 @@
 
 #include "app/UserPrompts.h"
 
+#include <QDir>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,14 +21,21 @@ public:
     bool confirmOkCancel(const QString& text) override;
     // The open dialog takes existing files only. The save dialog takes new and existing names
     // alike and asks nothing about an existing file: the mix log appends to it, and a report
-    // replaces the file the user named.
+    // replaces the file the user named. Both open in the folder of the last file chosen of the
+    // same kind (filter pattern), for as long as the program runs; at first in the start folder.
     QString chooseOpenFile(const FileChoice& choice) override;
     QString chooseSaveFile(const FileChoice& choice) override;
 
 private:
     QString caption() const;
+    // Where a dialog for choice starts: its initial name in the kind's folder.
+    QString startPath(const FileChoice& choice) const;
+    // Keeps the folder of a chosen file for its kind; returns chosen.
+    QString remember(const FileChoice& choice, const QString& chosen);
 
     QPointer<QWidget> window_;
+    const QString startFolder_ = QDir::currentPath();
+    QHash<QString, QString> lastFolders_; // filter pattern -> folder
 };
 
 } // namespace zcv::gui

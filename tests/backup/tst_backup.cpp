@@ -2,6 +2,7 @@
 
 #include "SimPeer.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "backup/BackupJob.h"
 #include "backup/ParameterTables.h"
@@ -39,12 +40,6 @@ const QByteArray SystemLabels46 =
 
 // 2026-12-15 14:03:53 in the United States English formats.
 const QByteArray DateTimeTail = "12/15/26      2:03:53 PM\r\n";
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QByteArray recipeLine(const zsim::UnitState& s, int r, int count)
 {

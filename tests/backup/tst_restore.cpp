@@ -2,6 +2,7 @@
 
 #include "SimPeer.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "backup/BackupJob.h"
 #include "backup/Conversion.h"
@@ -48,9 +49,7 @@ struct RestoreBench : TestBench
     }
     void writeFile(const char* name, const QByteArray& bytes)
     {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        test::writeFile(dir.filePath(name), bytes);
     }
     // The write commands the unit heard, without the identification requests.
     QList<QByteArray> writes()

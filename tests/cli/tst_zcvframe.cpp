@@ -4,6 +4,7 @@
 #include "CliSession.h"
 #include "ExitStatus.h"
 #include "PortArgument.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 using namespace zcv;
 using namespace zcv::cli;
+using namespace zcv::test;
 
 namespace {
 
@@ -33,13 +35,6 @@ struct BufferConsole
     QBuffer err;
     Console console;
 };
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
 
 } // namespace
 

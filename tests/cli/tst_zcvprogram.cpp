@@ -2,6 +2,7 @@
 // Each test runs a copy of zcv in a folder of its own, so config.ini is the test's.
 
 #include "SimProcess.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -53,12 +54,6 @@ private:
     QString program_;
     bool ready_ = false;
 };
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -171,7 +166,8 @@ void TestZcvProgram::usageErrors()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
-    QCOMPARE(readFile(zcv.configPath()), config);
+    // The settings file stays as it was; none is made.
+    QCOMPARE(readFile(zcv.configPath()), config.isEmpty() ? QByteArray("<missing>") : config);
 }
 
 void TestZcvProgram::helpGoesToStandardOutput_data()

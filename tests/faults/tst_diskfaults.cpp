@@ -6,6 +6,7 @@
 
 #include "SimPeer.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "backup/BackupFiles.h"
 #include "backup/BackupJob.h"
@@ -23,18 +24,6 @@ using namespace zcv;
 using namespace zcv::test;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 struct DiskBench : TestBench
 {
@@ -93,7 +82,7 @@ void TestDiskFaults::backupFolderUnusable()
     DiskBench b;
     const QString folder = b.dir.filePath(folderName);
     if (makeAFile) {
-        QVERIFY(writeFile(folder, "not a folder"));
+        writeFile(folder, "not a folder");
     }
     QVERIFY(!runBackup(b.context, {folder, false, all(), 3}).succeeded);
 
@@ -156,7 +145,7 @@ void TestDiskFaults::reportFileFull()
     const QString backup = b.dir.filePath("Recipes.ZC5");
     const QByteArray saved =
         "Zelto-Control V 5.10 \r\nRecipe No.\tFirst Mix Time\t\r\n@\r\n1\t10\r\n";
-    QVERIFY(writeFile(backup, saved));
+    writeFile(backup, saved);
     b.prompts.openAnswers.append(backup);
     b.prompts.saveAnswers.append(QStringLiteral("/dev/full"));
     runRecipeReport(b.context);
@@ -172,7 +161,7 @@ void TestDiskFaults::restoreFileVanished()
     DiskBench b;
     // Present when the folder was chosen, gone when Restore is pressed.
     const QString backup = backupFilePath(b.dir.path(), RecipeFileName);
-    QVERIFY(writeFile(backup, "Zelto-Control V 5.10 \r\nRecipe No.\t\r\n@\r\n1\t10\r\n"));
+    writeFile(backup, "Zelto-Control V 5.10 \r\nRecipe No.\t\r\n@\r\n1\t10\r\n");
     QVERIFY(QFile::remove(backup));
     QVERIFY(!runRestore(b.context, b.dir.path(), true).succeeded);
 

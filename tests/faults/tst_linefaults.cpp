@@ -6,63 +6,41 @@
 // program takes about half a minute.
 
 #include "ImageFiles.h"
-#include "ScriptedPrompts.h"
-#include "SimProcess.h"
+#include "SimLine.h"
+#include "TestFiles.h"
 
-#include "app/JobContext.h"
 #include "backup/BackupFiles.h"
 #include "backup/BackupJob.h"
 #include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
-#include "link/EventLoopClock.h"
-#include "link/QtSerialPort.h"
 #include "mixlog/MixLogJob.h"
 #include "upgrade/UpgradeJob.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
-#include <memory>
 
 using namespace zcv;
 using namespace zcv::test;
 
 namespace {
 
-QByteArray readFile(const QString& path)
+// The utility on the real port, and units plugged in and out of it.
+struct LineRig : SimLine
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// The utility on the real port, and units plugged in and out at one device link, as a
-// technician swaps a cable: COM1 always names the link.
-struct LineRig
-{
-    LineRig()
-        : link(port, clock, [this](int) { return dir.filePath("ttyZCV"); }), context{link, status,
-                                                                                     prompts,
-                                                                                     events, run}
+    LineRig() : SimLine(QStringList())
     {
-        link.setComPortNumber(1);
         context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
 
-    // A unit with these zcv-sim options on the link, and the port opened on it.
+    // A unit with these zcv-sim options, at the speed of a real line, and the port opened on it.
     bool plug(QStringList options)
     {
-        sim.reset(); // the earlier unit is gone for good
-        options << "--link" << dir.filePath("ttyZCV") << "--char-us"
+        options << "--char-us"
                 << "521";
-        sim = std::make_unique<SimProcess>(options);
-        if (!sim->start()) {
-            qWarning("%s", qPrintable(sim->error()));
-            return false;
-        }
-        return link.openStanding();
+        return SimLine::plug(options);
     }
 
     // Backup of recipe 1 into the folder, as zcv backup --recipes-only --limit 1 does it.
@@ -83,15 +61,6 @@ struct LineRig
     QString recipeFile() const { return backupFilePath(dir.path(), RecipeFileName); }
 
     QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
-    EventLoopClock clock;
-    QtSerialPort port;
-    SerialLink link;
-    StatusLine status;
-    ScriptedPrompts prompts;
-    NoJobEvents events;
-    RunState run;
-    JobContext context;
 };
 
 } // namespace
@@ -136,10 +105,7 @@ void TestLineFaults::backupFault()
     QFETCH(bool, unitGone);
 
     LineRig rig;
-    QFile earlier(rig.recipeFile());
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier backup\r\n");
-    earlier.close();
+    writeFile(rig.recipeFile(), "earlier backup\r\n");
     QVERIFY(rig.plug(faults));
 
     QElapsedTimer took;
@@ -189,10 +155,7 @@ void TestLineFaults::restoreFault()
     LineRig rig;
     const QByteArray backup = "Zelto-Control V 5.10 \r\nRecipe No.\tFirst Mix Time\t\r\n@\r\n"
                               "1\t10\t20\t30\t40\t50\r\n";
-    QFile f(rig.recipeFile());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(backup);
-    f.close();
+    writeFile(rig.recipeFile(), backup);
     QVERIFY(rig.plug(faults));
 
     QElapsedTimer took;
@@ -214,10 +177,7 @@ void TestLineFaults::mixLogUnitVanishesMidStream()
     // (a 2 s presence wait and a settling pause); the unit vanishes a second into it.
     QVERIFY(rig.plug({"--mix-log-records", "200", "--vanish-after-ms", "4000"}));
     const QString logPath = rig.dir.filePath("log.txt");
-    QFile log(logPath);
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("earlier section\r\n");
-    log.close();
+    writeFile(logPath, "earlier section\r\n");
     rig.prompts.saveAnswers.append(logPath);
 
     QElapsedTimer took;

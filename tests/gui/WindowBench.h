@@ -2,6 +2,7 @@
 
 #include "FakeSerialPort.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "VirtualClock.h"
 
 #include "app/ComPortSelection.h"
@@ -37,9 +38,7 @@ struct WindowBench
     QString filePath(const QString& name) const { return folder.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const
     {
-        QFile file(filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        test::writeFile(filePath(name), bytes);
     }
 
     QTemporaryDir folder;

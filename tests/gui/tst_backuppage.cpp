@@ -57,8 +57,12 @@ private slots:
     void cancelDestroysTheDialog();
     void overwriteQuestionCancelled();
     void restoreWritesTheFilesBack();
+    void enterStartsNoBackup_data();
+    void enterStartsNoBackup();
     void newFolder();
+    void closingDuringTheNewFolderPause();
     void onlyADoubleClickOpensAFolder();
+    void pickingTheCurrentDriveKeepsTheFolder();
 };
 
 void TestBackupPage::startUpPutsNinetyNine()
@@ -67,10 +71,10 @@ void TestBackupPage::startUpPutsNinetyNine()
     FrmBackup* dialog = b.jobs().recipeSelection();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->recipeMaxText(), QStringLiteral("99"));
-    QVERIFY(dialog->Option1[0]->isChecked());
-    QVERIFY(dialog->Check1[0]->isChecked() && dialog->Check1[98]->isChecked());
+    QVERIFY(dialog->rangeOptions[0]->isChecked());
+    QVERIFY(dialog->recipeBoxes[0]->isChecked() && dialog->recipeBoxes[98]->isChecked());
     QVERIFY(!dialog->TextRecipeMax->isEnabled());
-    QVERIFY(!dialog->Command2->isEnabled());
+    QVERIFY(!dialog->clearAllButton->isEnabled());
 }
 
 void TestBackupPage::backupThroughTheDialog()
@@ -82,11 +86,11 @@ void TestBackupPage::backupThroughTheDialog()
     QVERIFY(dialog->isVisible());
     QVERIFY(b.window.MainTab->isEnabled());
 
-    dialog->Option1[2]->click(); // "Selection"
-    dialog->Command2->click();   // Clear All
-    dialog->Check1[1]->click();
-    dialog->Check1[3]->click();
-    dialog->Command1->click(); // OK
+    dialog->rangeOptions[2]->click(); // "Selection"
+    dialog->clearAllButton->click();
+    dialog->recipeBoxes[1]->click();
+    dialog->recipeBoxes[3]->click();
+    dialog->okButton->click();
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
@@ -98,8 +102,8 @@ void TestBackupPage::backupThroughTheDialog()
     b.prompts.confirmAnswers = {true};
     b.page().CmdBackUp->click();
     QCOMPARE(b.jobs().recipeSelection(), dialog);
-    QVERIFY(dialog->Option1[2]->isChecked());
-    QVERIFY(dialog->Check1[1]->isChecked() && !dialog->Check1[0]->isChecked());
+    QVERIFY(dialog->rangeOptions[2]->isChecked());
+    QVERIFY(dialog->recipeBoxes[1]->isChecked() && !dialog->recipeBoxes[0]->isChecked());
 }
 
 void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
@@ -107,13 +111,13 @@ void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
     PageBench b;
     b.page().OptionRecipe->setChecked(true);
     FrmBackup* dialog = b.jobs().recipeSelection();
-    dialog->Option1[1]->click();
+    dialog->rangeOptions[1]->click();
     dialog->TextRecipeMax->setText("2");
     b.page().CmdBackUp->click();
     // A number typed now counts only at the next Back-Up.
     dialog->TextRecipeMax->setText("4");
-    dialog->Option1[0]->click();
-    dialog->Command1->click();
+    dialog->rangeOptions[0]->click();
+    dialog->okButton->click();
     QCOMPARE(b.recipesRead(), (QStringList{"1", "2"}));
 }
 
@@ -122,7 +126,7 @@ void TestBackupPage::cancelDestroysTheDialog()
     PageBench b;
     b.page().CmdBackUp->click();
     QPointer<FrmBackup> first = b.jobs().recipeSelection();
-    first->Command3->click();
+    first->cancelButton->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull());
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
@@ -131,10 +135,10 @@ void TestBackupPage::cancelDestroysTheDialog()
     b.page().CmdBackUp->click();
     FrmBackup* second = b.jobs().recipeSelection();
     QVERIFY(second->isVisible());
-    QVERIFY(second->Option1[0]->isChecked());
+    QVERIFY(second->rangeOptions[0]->isChecked());
     QVERIFY(second->recipeMaxText().isEmpty());
-    QVERIFY(!second->Check1[0]->isChecked());
-    second->Command3->click();
+    QVERIFY(!second->recipeBoxes[0]->isChecked());
+    second->cancelButton->click();
 }
 
 void TestBackupPage::overwriteQuestionCancelled()
@@ -155,7 +159,7 @@ void TestBackupPage::restoreWritesTheFilesBack()
 {
     PageBench b;
     b.page().CmdBackUp->click();
-    b.jobs().recipeSelection()->Command1->click();
+    b.jobs().recipeSelection()->okButton->click();
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
 
     b.peer.unit().state().system[101] = "changed";
@@ -163,6 +167,35 @@ void TestBackupPage::restoreWritesTheFilesBack()
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
     QVERIFY(b.peer.unit().state().system[101] != "changed");
     QVERIFY(b.window.MainTab->isEnabled());
+}
+
+void TestBackupPage::enterStartsNoBackup_data()
+{
+    QTest::addColumn<int>("box"); // element of the recipe boxes, or -1 for the number box
+    QTest::newRow("number box") << -1;
+    QTest::newRow("check box") << 4;
+}
+
+// Enter in the dialog must not press OK: a backup starts only when OK itself is clicked.
+void TestBackupPage::enterStartsNoBackup()
+{
+    QFETCH(int, box);
+    PageBench b;
+    b.page().CmdBackUp->click();
+    FrmBackup* dialog = b.jobs().recipeSelection();
+    QVERIFY(dialog->isVisible());
+    dialog->rangeOptions[1]->click(); // "All up to recipe number": the number box takes input
+    QWidget* target =
+        box < 0 ? static_cast<QWidget*>(dialog->TextRecipeMax) : dialog->recipeBoxes[box];
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+
+    QVERIFY(dialog->isVisible());
+    QVERIFY(b.peer.unit().linesHeard().isEmpty());
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    }
 }
 
 void TestBackupPage::newFolder()
@@ -184,6 +217,24 @@ void TestBackupPage::newFolder()
     QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.path()));
 }
 
+// Closing the window during the pause after the folder is made ends the program cleanly.
+void TestBackupPage::closingDuringTheNewFolderPause()
+{
+    PageBench b;
+    b.page().TextNewDir->setText("Backup1");
+    bool closed = false;
+    b.clock.setPumpHook([&] {
+        if (!closed) {
+            closed = true;
+            b.window.close();
+        }
+    });
+    b.page().CmdNewDir->click(); // nothing escapes the handler
+    QVERIFY(closed);
+    QVERIFY(b.window.isHidden());
+    QVERIFY(QFileInfo(b.backups.filePath("Backup1")).isDir());
+}
+
 void TestBackupPage::onlyADoubleClickOpensAFolder()
 {
     PageBench b;
@@ -198,6 +249,28 @@ void TestBackupPage::onlyADoubleClickOpensAFolder()
     QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Sub")));
     // The drive list shows the drive that holds the folder.
     QVERIFY(!b.page().Drive1->currentText().isEmpty());
+}
+
+void TestBackupPage::pickingTheCurrentDriveKeepsTheFolder()
+{
+    PageBench b;
+    QVERIFY(QDir(b.backups.path()).mkdir("Sub"));
+    QVERIFY(b.jobs().folders().setPath(b.backups.filePath("Sub")));
+    QComboBox* drives = b.page().Drive1;
+    const int current = drives->currentIndex();
+    QVERIFY(current >= 0);
+
+    emit drives->activated(current);
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Sub")));
+    QVERIFY(b.prompts.messages.isEmpty());
+
+    // Another drive still opens that drive.
+    const int other = current == 0 ? 1 : 0;
+    QVERIFY(drives->count() > 1);
+    drives->setCurrentIndex(other);
+    emit drives->activated(other);
+    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(QDir::cleanPath(
+                                            QDir::fromNativeSeparators(drives->itemText(other)))));
 }
 
 QTEST_MAIN(TestBackupPage)

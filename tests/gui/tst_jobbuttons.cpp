@@ -1,7 +1,7 @@
 // The job buttons of pages 1 to 3 run their jobs on the window's job context.
 
-#include "../upgrade/FlashPeer.h"
 #include "../upgrade/ImageFiles.h"
+#include "FlashPeer.h"
 #include "SimPeer.h"
 #include "WindowBench.h"
 
@@ -65,7 +65,8 @@ void TestJobButtons::reports()
     b.writeFile("backup.ZC5", backup);
     b.prompts.openAnswers = {b.filePath("backup.ZC5")};
     b.prompts.saveAnswers = {b.filePath("report.txt")};
-    (system ? b.window.formatFiles->Command4 : b.window.formatFiles->Command3)->click();
+    (system ? b.window.formatFiles->systemReportButton : b.window.formatFiles->recipeReportButton)
+        ->click();
 
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
     QFile report(b.filePath("report.txt"));

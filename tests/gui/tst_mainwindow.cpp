@@ -200,9 +200,9 @@ void TestMainWindow::controls_data()
     row("CmdMixLog", 2, "Frame5", {2760, 1200, 1692, 492}, "Download", 9.75, false, false);
 
     row("Frame1", 3, "MainTab", {1320, 1680, 5295, 1452}, "Format Recipe", 9, true, true);
-    row("Command3", 3, "Frame1", {1680, 480, 2172, 612}, "Re-Format", 9.75, false, false);
+    row("recipeReportButton", 3, "Frame1", {1680, 480, 2172, 612}, "Re-Format", 9.75, false, false);
     row("Frame4", 3, "MainTab", {1320, 3600, 5295, 1452}, "Format System File", 9, true, true);
-    row("Command4", 3, "Frame4", {1680, 480, 2172, 612}, "Re-Format", 9.75, false, false);
+    row("systemReportButton", 3, "Frame4", {1680, 480, 2172, 612}, "Re-Format", 9.75, false, false);
 }
 
 void TestMainWindow::controls()

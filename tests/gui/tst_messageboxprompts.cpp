@@ -3,6 +3,7 @@
 #include "gui/MessageBoxPrompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -44,6 +45,31 @@ void whenModal(std::function<void(QWidget*)> act)
     safety->start(3000);
 }
 
+// The folder a file dialog opened in. The dialog then takes answer, or is cancelled when answer
+// is empty.
+QString folderOfDialog(const std::function<QString()>& ask, const QString& answer = {})
+{
+    QString folder;
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        folder = files->directory().absolutePath();
+        if (answer.isEmpty()) {
+            files->reject();
+            return;
+        }
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(answer);
+        static_cast<QDialog*>(files)->accept();
+    });
+    const QString chosen = ask();
+    if (chosen != answer) {
+        return QStringLiteral("<answered %1>").arg(chosen);
+    }
+    return folder;
+}
+
 } // namespace
 
 class TestMessageBoxPrompts : public QObject
@@ -58,6 +84,7 @@ private slots:
     void saveDialog_data();
     void saveDialog();
     void openDialogCancelled();
+    void dialogsOpenWhereTheirKindWasLastUsed();
 
 private:
     QWidget* window_ = nullptr;
@@ -194,6 +221,39 @@ void TestMessageBoxPrompts::openDialogCancelled()
         prompts_.chooseOpenFile({QString(), "Software upgrades (*.bin)", "*.bin", true});
     QCOMPARE(chosen, QString());
     QCOMPARE(filters, QStringList{"Software upgrades (*.bin)"});
+}
+
+// Each kind of file (by its pattern) has its folder, remembered from the last file chosen;
+// a kind not used yet starts in the program's start folder.
+void TestMessageBoxPrompts::dialogsOpenWhereTheirKindWasLastUsed()
+{
+    const QString start = QDir::currentPath();
+    QTemporaryDir backups;
+    QTemporaryDir reports;
+    QFile recipes(backups.filePath("Recipes.ZC5"));
+    QVERIFY(recipes.open(QIODevice::WriteOnly));
+    recipes.close();
+    const FileChoice backup{"Recipes", "(*.ZC5)", "*.ZC5", true};
+    const FileChoice report{"FRecipe", "(*.txt)", "*.txt", true};
+    const FileChoice image{QString(), "Software upgrades (*.bin)", "*.bin", true};
+    const auto open = [this](const FileChoice& c) {
+        return [this, c] { return prompts_.chooseOpenFile(c); };
+    };
+    const auto save = [this](const FileChoice& c) {
+        return [this, c] { return prompts_.chooseSaveFile(c); };
+    };
+
+    QCOMPARE(folderOfDialog(open(backup), recipes.fileName()), start);
+    QCOMPARE(folderOfDialog(save(report), reports.filePath("report.txt")), start);
+    QCOMPARE(folderOfDialog(open(backup)), backups.path());
+    QCOMPARE(folderOfDialog(save(report)), reports.path());
+    // The mix log's files are text files too.
+    QCOMPARE(folderOfDialog(save({"ZeltoControlVMixLog", "(*.txt)", "*.txt", false})),
+             reports.path());
+    // A cancelled dialog changes nothing; an unused kind starts in the start folder.
+    QCOMPARE(folderOfDialog(open(image)), start);
+    QCOMPARE(folderOfDialog(open(image)), start);
+    QCOMPARE(folderOfDialog(save(report)), reports.path());
 }
 
 QTEST_MAIN(TestMessageBoxPrompts)

@@ -3,6 +3,7 @@
 #include "MixLogExpectations.h"
 #include "SimPeer.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "mixlog/MixLogJob.h"
 
@@ -24,19 +25,6 @@ namespace {
 
 // 2026-12-15 14:03:53 in the United States English formats: short date, two blanks, long time.
 const QByteArray Stamp = "12/15/26  2:03:53 PM";
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 PortSettings settingsWithBuffer(qint16 inputBufferSize)
 {

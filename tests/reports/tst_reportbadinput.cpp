@@ -4,6 +4,7 @@
 
 #include "BadInputFiles.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "reports/ReportJob.h"
 
@@ -34,12 +35,6 @@ FileCase fileOf(const QByteArray& head, qint64 size = 0, char fill = 'x',
                 const QByteArray& tail = {})
 {
     return FileCase{head, size, fill, tail};
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The report jobs as the window and zcv run them: dialogs, files, page control, status line.
 
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "reports/RecipeReport.h"
 #include "reports/ReportJob.h"
@@ -33,19 +34,6 @@ QByteArray recipeReportText(bool decimalComma)
 }
 
 const QByteArray SystemFile = "Water mode\tMeter flow\t\r\n@\r\n2\t5\t\r\n";
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // What the window showed when a dialog came up.
 struct DialogSeen

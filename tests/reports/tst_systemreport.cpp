@@ -149,52 +149,29 @@ const QByteArrayList CurrentLines = {
     "Address\t7",
 };
 
-const QByteArrayList EarlierLines = {
-    "Water mode\tUS",
-    "Meter flow\t1234.567",
-    "Meter timeout\t30",
-    "Language\tGerman",
-    "Busy mode\tWater",
-    "Max. recipes\t99",
-    "Pre-wet water\t25.5",
-    "Pre-wet target\t4.2",
-    "Pre-wet mode\tPreset",
-    "Pre-wet delay\t5",
-    "First mix time\t15",
-    "Cement timeout\t120",
-    "Moisture target\t6.5",
-    "Preset final\t8",
-    "Final mix time\t45",
-    "Control method\tCalculation",
-    "Plus tolerance\t0.5",
-    "Recipe gain\t1.2",
-    "Minus tolerance\t0.7",
-    "Dry weight\t2500",
-    "Calibration water\t15",
-    "Water limit\t99.9",
-    "Batch counter\t65000",
-    "Moisture offset\t-25",
-    "Moisture gain\t1050",
-    "Calc. %\t3.3",
-    "Water trim\t-1",
-    "Cement weight\t350",
-    "Temperature\t18.7",
-    "Temperature coeff.\t1.25",
-    "Gain\t3",
-    "Upper control threshold\t20",
-    "Lower control threshold\t-20",
-    "Valve On/Off time\t1.5",
-    "Fine valve tolerance\t0.2",
-    "In-flight\t3.5",
-    "Averaging time\t4",
-    "Mix extension\t10",
-    "Access mode\tlock",
-    "Valve - Pre-wet\tBoth",
-    "Valve - Final-wet\tCoarse",
-    "Samples\t10",
-    "Cycle loops\t3",
-    "Address\t7",
-};
+// The lines, with the value of the line labelled label replaced.
+QByteArrayList withValue(QByteArrayList lines, const QByteArray& label, const QByteArray& value)
+{
+    for (QByteArray& line : lines) {
+        if (line.startsWith(label + '\t')) {
+            line = label + '\t' + value;
+        }
+    }
+    return lines;
+}
+
+// The report of the earlier layout: the same lines without Calibration Type, which that layout
+// lacks, and with meter flow and the moisture calibration in the earlier scaling.
+const QByteArrayList EarlierLines = [] {
+    QByteArrayList lines = withValue(CurrentLines, "Meter flow", "1234.567");
+    lines = withValue(lines, "Moisture offset", "-25");
+    lines = withValue(lines, "Moisture gain", "1050");
+    lines.removeOne("Calibration Type\t1");
+    return lines;
+}();
+
+// The report of a current file that holds 45 values: the 46th, Calibration Type, prints 0.
+const QByteArrayList CurrentLinesOf45 = withValue(CurrentLines, "Calibration Type", "0");
 
 QByteArray reportOf(const QByteArray& file, bool decimalComma = false)
 {
@@ -288,11 +265,7 @@ void TestSystemReport::fileFromTheBackupWriter()
         const QByteArray file = header + backupfile::systemLabelLine(count) +
                                 backupfile::MarkerLine + backupfile::systemValueLine(values);
         // The earlier unit's header begins with "Zelto-" too: read as the current layout.
-        QByteArrayList expected = CurrentLines;
-        if (count == 45) {
-            expected[30] = "Calibration Type\t0";
-        }
-        QCOMPARE(reportOf(file), header + lines(expected));
+        QCOMPARE(reportOf(file), header + lines(count == 46 ? CurrentLines : CurrentLinesOf45));
     }
 }
 
@@ -300,9 +273,8 @@ void TestSystemReport::currentHeaderWith45Names()
 {
     // The line end before the "@" is the 46th label; the fixed label replaces it, and the
     // missing 46th value prints 0.
-    QByteArrayList expected = CurrentLines;
-    expected[30] = "Calibration Type\t0";
-    QCOMPARE(reportOf(systemFile(CurrentHeader, 45)), CurrentHeader + "\r\n" + lines(expected));
+    QCOMPARE(reportOf(systemFile(CurrentHeader, 45)),
+             CurrentHeader + "\r\n" + lines(CurrentLinesOf45));
 }
 
 void TestSystemReport::decimalComma()

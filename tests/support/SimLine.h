@@ -36,6 +36,15 @@ struct SimLine
         return true;
     }
 
+    // Swaps the unit for a new one with these options, as a technician swaps a cable: the
+    // earlier unit is gone for good, and the port opens on the new one, still as COM1.
+    bool plug(const QStringList& simOptions)
+    {
+        sim.stop();
+        sim.setOptions(simOptions);
+        return open();
+    }
+
     EventLoopClock ownClock;
     NoJobEvents ownEvents;
     SimProcess sim;

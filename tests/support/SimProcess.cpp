@@ -18,6 +18,8 @@ QString SimProcess::program()
 
 bool SimProcess::start(int timeoutMs)
 {
+    devicePath_.clear();
+    errors_.clear();
     process_.setProgram(program());
     process_.setArguments(options_);
     process_.start(QIODevice::ReadOnly);

@@ -21,6 +21,8 @@ public:
     bool start(int timeoutMs = 5000);
     // Asks the simulator to quit and waits for it; kills it when it does not.
     void stop();
+    // The options of the next start.
+    void setOptions(QStringList options) { options_ = std::move(options); }
 
     QString devicePath() const { return devicePath_; }
     QString error() const { return error_; }
