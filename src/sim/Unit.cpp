@@ -130,6 +130,10 @@ QList<Emission> Unit::answerLine(const QByteArray& line)
         return {reply(Refused)};
     }
     if (line == "*3") {
+        const int busyFrom = options_.faults.busyIdentFrom;
+        if (++identRequests_ >= busyFrom && busyFrom > 0) {
+            return {reply(Refused)};
+        }
         return {reply(options_.state.ident)};
     }
     if (line == "*4") {

@@ -37,6 +37,7 @@ struct Faults
 {
     bool silent = false;       // never answers
     int busyReplies = 0;       // answers "?10" to this many requests first
+    int busyIdentFrom = 0;     // answers "?10" to the nth "*3" and every one after it
     bool noTerminator = false; // replies lack their CR
     bool crlf = false;         // replies and mix log records end in CR LF
     qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
@@ -99,6 +100,7 @@ private:
     QList<Emission> withLineFaults(QList<Emission> out);
 
     int requestsAnswered_ = 0;
+    int identRequests_ = 0;
     bool vanished_ = false;
     int writesAccepted_ = 0;
     FlashOptions flash_;

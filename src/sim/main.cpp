@@ -119,6 +119,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption busy(QStringLiteral("busy"),
                                   QStringLiteral("Answer \"?10\" to the first <n> requests."),
                                   QStringLiteral("n"));
+    const QCommandLineOption busyIdentFrom(
+        QStringLiteral("busy-ident-from"),
+        QStringLiteral("Answer \"?10\" to the <n>th \"*3\" and every one after it."),
+        QStringLiteral("n"));
     const QCommandLineOption noCr(QStringLiteral("no-cr"),
                                   QStringLiteral("Send replies without their CR."));
     const QCommandLineOption crlf(QStringLiteral("crlf"),
@@ -195,11 +199,11 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer command line <line> (1: the first heard) <ms> milliseconds late, "
                        "as in 3:2000."),
         QStringLiteral("line:ms"));
-    parser.addOptions({link,   ident,      earlier,     silent,           busy,
-                       noCr,   crlf,       delay,       charTime,         recipes,
-                       state,  writeState, failAt,      mixLog,           mixLogRecords,
-                       bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs,
-                       noise,  cutReply,   stall});
+    parser.addOptions({link,          ident,  earlier,    silent,      busy,
+                       busyIdentFrom, noCr,   crlf,       delay,       charTime,
+                       recipes,       state,  writeState, failAt,      mixLog,
+                       mixLogRecords, bootMs, flashFault, rebootIdent, vanishAfterLines,
+                       vanishAfterMs, noise,  cutReply,   stall});
     parser.process(app);
 
     zsim::UnitOptions options;
@@ -221,6 +225,7 @@ int main(int argc, char* argv[])
     }
     options.faults.silent = parser.isSet(silent);
     options.faults.busyReplies = parser.value(busy).toInt();
+    options.faults.busyIdentFrom = parser.value(busyIdentFrom).toInt();
     options.faults.noTerminator = parser.isSet(noCr);
     options.faults.crlf = parser.isSet(crlf);
     options.faults.replyDelayMs = parser.value(delay).toLongLong();

@@ -1,14 +1,19 @@
 // zcv backup and zcv restore in real time through real serial ports: a recipe saved from one
-// zcv-sim unit lands unchanged in a second one. About half a minute, so one case only.
+// zcv-sim unit lands unchanged in a second one (about half a minute), and a full backup whose
+// recipe run finds the unit busy fails, with its progress line on a terminal.
 
 #include "SimProcess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zcv::test;
 
@@ -24,6 +29,40 @@ int runZcv(const QStringList& arguments, QByteArray* output)
     const bool ended = zcv.waitForFinished(60000);
     *output = zcv.readAll();
     return ended && zcv.exitStatus() == QProcess::NormalExit ? zcv.exitCode() : -1;
+}
+
+// zcv with its standard error on a pseudo-terminal, as on a technician's screen. Returns the
+// exit code (-1 when it did not end in time); what it wrote to each stream.
+int runZcvOnATerminal(const QStringList& arguments, QByteArray* output, QByteArray* errors)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return -1;
+    }
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QProcess zcv;
+    zcv.setChildProcessModifier([terminal] { ::dup2(terminal, STDERR_FILENO); });
+    zcv.start(QStringLiteral(ZCV_PATH), arguments);
+    zcv.closeWriteChannel();
+    // Read as it comes, so that the terminal's buffer never holds zcv up.
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+            errors->append(buffer, n);
+        }
+    };
+    QElapsedTimer took;
+    took.start();
+    while (!zcv.waitForFinished(100) && took.elapsed() < 60000) {
+        drain();
+    }
+    drain();
+    ::close(terminal);
+    ::close(master);
+    *output = zcv.readAllStandardOutput();
+    return zcv.state() == QProcess::NotRunning && zcv.exitStatus() == QProcess::NormalExit
+               ? zcv.exitCode()
+               : -1;
 }
 
 QJsonObject recipesIn(const QString& stateFile)
@@ -42,6 +81,7 @@ class TestBackupRestoreLine : public QObject
     Q_OBJECT
 private slots:
     void recipeTravelsFromOneUnitToAnother();
+    void busyRecipeRunFailsTheFullBackup();
 };
 
 void TestBackupRestoreLine::recipeTravelsFromOneUnitToAnother()
@@ -60,6 +100,7 @@ void TestBackupRestoreLine::recipeTravelsFromOneUnitToAnother()
                     &out),
              0);
     QVERIFY2(out.endsWith("Recipe 1\nFinished\n"), out.constData());
+    QVERIFY(!out.contains('\r')); // no progress line where standard error is no terminal
     QVERIFY(QFile::exists(dir.filePath("Recipes.ZC5")));
 
     QCOMPARE(
@@ -73,6 +114,41 @@ void TestBackupRestoreLine::recipeTravelsFromOneUnitToAnother()
     const QJsonObject saved = recipesIn(sourceState);
     QVERIFY(!saved.isEmpty());
     QCOMPARE(recipesIn(targetState), saved);
+}
+
+void TestBackupRestoreLine::busyRecipeRunFailsTheFullBackup()
+{
+    QTemporaryDir dir;
+    // Two system parameters, so that the system run is short; from the second "*3" on, the
+    // unit answers only "?10".
+    const QString state = dir.filePath("unit.json");
+    QFile stateFile(state);
+    QVERIFY(stateFile.open(QIODevice::WriteOnly));
+    stateFile.write(R"({"generation": "current", "ident": "Zelto-Control V 5.10",
+                        "recipes": {}, "system": {"101": "7", "102": "8"}})");
+    stateFile.close();
+    SimProcess unit({"--state", state, "--busy-ident-from", "2"});
+    QVERIFY2(unit.start(), qPrintable(unit.error()));
+    const QByteArray earlier = "earlier recipes\r\n";
+    QFile recipes(dir.filePath("Recipes.ZC5"));
+    QVERIFY(recipes.open(QIODevice::WriteOnly));
+    recipes.write(earlier);
+    recipes.close();
+
+    QByteArray out;
+    QByteArray errors;
+    QCOMPARE(runZcvOnATerminal(
+                 {"backup", "--port", unit.devicePath(), "--dir", dir.path(), "--overwrite"}, &out,
+                 &errors),
+             1);
+    // The system run's "Finished" does not hide the failed recipe run.
+    QVERIFY2(out.endsWith("Finished\nError - controller busy - Backup cancelled\n"),
+             out.constData());
+    QVERIFY(recipes.open(QIODevice::ReadOnly));
+    QCOMPARE(recipes.readAll(), earlier);
+    // The progress line rewrote itself on the terminal and was cleared at the end.
+    QVERIFY2(errors.contains("\rSystem parameters  [") && errors.contains("%"), errors.constData());
+    QVERIFY2(errors.endsWith("\r\x1b[K"), errors.toHex(' ').constData());
 }
 
 QTEST_GUILESS_MAIN(TestBackupRestoreLine)
