@@ -1,12 +1,11 @@
 #pragma once
 
+#include "version/ProgramInfo.h" // AppVersionText
+
 #include <QByteArray>
 #include <QString>
 
 namespace zcv {
-
-// The program's version text: in the window title and in the mix log banner.
-inline constexpr char AppVersionText[] = "KQ0917 V7.6";
 
 // "Zelto-Control V Utility (" + version + ")"
 QString mainWindowTitle();
