@@ -38,7 +38,11 @@ if(NOT changelog_trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][
 endif()
 set(day ${CMAKE_MATCH_1})
 set(year ${CMAKE_MATCH_3})
-list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} month)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} month)
+if(month LESS 0)
+    message(FATAL_ERROR "packaging/changelog: no month in ${changelog_trailer}")
+endif()
 math(EXPR month "${month} + 1")
 string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
 string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
@@ -65,7 +69,8 @@ foreach(program zcv zcv-sim)
         # Run by name, so that the usage lines show the name and not the build path.
         COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}"
                 ${HELP2MAN} --no-info --section=1 "--name=${name}"
-                "--version-string=${ZCV_VERSION_TEXT}" --include=${ZCV_PACKAGE_DIR}/${program}.h2m
+                # One word, so that help2man takes the program's name from the file.
+                "--version-string=${PROJECT_VERSION}" --include=${ZCV_PACKAGE_DIR}/${program}.h2m
                 --output=${page} $<TARGET_FILE_NAME:${program}>
         COMMAND ${GZIP} -9nf ${page}
         DEPENDS ${program} ${ZCV_PACKAGE_DIR}/${program}.h2m
@@ -112,6 +117,17 @@ install(FILES ${ZCV_PACKAGE_OUT}/${ZCV_APP_ID}.desktop DESTINATION ${CMAKE_INSTA
 install(FILES ${ZCV_PACKAGE_OUT}/${ZCV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZCV_PACKAGE_DIR}/copyright ${ZCV_PACKAGE_OUT}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ZCV_PACKAGE_NAME})
+install(FILES ${ZCV_PACKAGE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${ZCV_PACKAGE_NAME})
+
+# After cpack's strip: the compiler's notes too, as Debian's own packages leave them out.
+find_program(STRIP_PROGRAM strip REQUIRED)
+install(CODE "
+    foreach(program ZeltoControlVUtility zcv zcv-sim)
+        execute_process(COMMAND ${STRIP_PROGRAM} --strip-unneeded --remove-section=.comment
+            --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
 
 # The package: lower-case name, the project's version, dependencies from dpkg-shlibdeps,
 # stripped programs.
