@@ -98,7 +98,7 @@ head -n 5 "$WORK/zcv.man"
 
 step "As root: the settings are root's own, not beside the installed programs"
 mkdir -p "$WORK/root-home"
-root_ports=$(HOME=$WORK/root-home XDG_CONFIG_HOME= zcv ports)
+root_ports=$(env -u XDG_CONFIG_HOME HOME="$WORK/root-home" zcv ports)
 grep -qxF "Settings file: $WORK/root-home/.config/ZeltoControlVUtility/config.ini" \
     <<<"$root_ports" || fail "zcv ports as root names another file: $root_ports"
 echo "$root_ports" | head -n 1
