@@ -78,7 +78,12 @@ void TestSettings::writeCreatesFileAndSection()
     const QString path = dir_.filePath("new.ini");
     QVERIFY(WriteIniValue("Settings", "Port", "1", path));
     QCOMPARE(readFile(path), QByteArray("[Settings]\r\nPort=1\r\n"));
-    QVERIFY(!WriteIniValue("Settings", "Port", "1", dir_.filePath("no/such/dir/x.ini")));
+    // A user's settings folder is made at the first write.
+    const QString inNewFolder = dir_.filePath("new/folder/config.ini");
+    QVERIFY(WriteIniValue("Settings", "Port", "2", inNewFolder));
+    QCOMPARE(readFile(inNewFolder), QByteArray("[Settings]\r\nPort=2\r\n"));
+    // A folder that cannot be made: a file is in its place.
+    QVERIFY(!WriteIniValue("Settings", "Port", "1", path + "/x.ini"));
 }
 
 void TestSettings::portNaming()

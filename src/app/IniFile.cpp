@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 
@@ -135,6 +137,8 @@ bool WriteIniValue(const QString& section, const QString& key, const QString& va
             lines.insert(at, entry);
         }
     }
+    // A user's settings folder does not exist before the first choice is saved.
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
         return false;

@@ -12,7 +12,8 @@ namespace zcv {
 // characters come back.
 QString ReadIniValue(const QString& section, const QString& key, const QString& file);
 
-// Sets key in section to value, creating the file, the section or the key as needed.
+// Sets key in section to value, creating the file's folder, the file, the section or the key
+// as needed.
 // Returns false when the file could not be written.
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& file);

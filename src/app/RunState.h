@@ -1,11 +1,10 @@
 #pragma once
 
+#include "version/ProgramInfo.h" // AppVersionText
+
 #include <QString>
 
 namespace zcv {
-
-// The program's version text: in the window title and in the mix log banner.
-inline constexpr char AppVersionText[] = "KQ0917 V7.6";
 
 // "Zelto-Control V Utility (" + version + ")"
 QString mainWindowTitle();
@@ -14,7 +13,7 @@ QString mainWindowTitle();
 // it runs stays inside the job.
 struct RunState
 {
-    QString ConfigPath;        // config.ini beside the program
+    QString ConfigPath;        // the settings file: beside the program, or the user's own
     bool DecimalComma = false; // the regional settings write 20.2 as "20,2"
 };
 

@@ -3,7 +3,7 @@
 #include "ExitStatus.h"
 #include "Subcommand.h"
 
-#include "app/RunState.h"
+#include "version/VersionReport.h"
 
 namespace zcv::cli {
 namespace {
@@ -50,9 +50,10 @@ QString usageText()
     }
     text += QStringLiteral(
         "\n"
-        "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside the\n"
-        "program maps it to a device) or a device path. Without --port the port saved in\n"
-        "config.ini ([Settings] Port) is used.\n"
+        "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini maps it to a\n"
+        "device) or a device path. Without --port the port saved in config.ini ([Settings] Port)\n"
+        "is used. config.ini is the one beside the program, or each user's own when the program\n"
+        "is installed; \"zcv ports\" names it.\n"
         "Every status text of a job is printed on a line of its own; messages and questions go\n"
         "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
         "While a job runs on a terminal, a progress line on standard error shows how far it is\n"
@@ -83,7 +84,7 @@ int runZcv(const QStringList& allArguments, CliEnvironment& env)
         return ExitSuccess;
     }
     if (first == QLatin1String("--version")) {
-        console.print(QStringLiteral("zcv %1").arg(QLatin1String(AppVersionText)));
+        console.print(versionReport(QStringLiteral("zcv")));
         return ExitSuccess;
     }
 

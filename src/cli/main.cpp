@@ -2,17 +2,18 @@
 
 #include "Zcv.h"
 
+#include "app/ProgramFiles.h"
+
 #include <QCoreApplication>
-#include <QDir>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zcv"));
 
-    // The settings file is the desktop program's: config.ini in the program's folder.
+    // The settings file is the desktop program's: beside the program, or the user's when installed.
     zcv::cli::CliEnvironment env{
         zcv::cli::Console::standard(),
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini"))};
+        zcv::programFilesIn(QCoreApplication::applicationDirPath()).configPath};
     return zcv::cli::runZcv(app.arguments().mid(1), env);
 }

@@ -1,19 +1,18 @@
 #include "ProgramFolder.h"
 
 #include "app/PortNaming.h"
-
-#include <QDir>
+#include "app/ProgramFiles.h"
 
 namespace zcv::gui {
 
 QString configPathIn(const QString& programFolder)
 {
-    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("config.ini")));
+    return programFilesIn(programFolder).configPath;
 }
 
 QString helpPathIn(const QString& programFolder)
 {
-    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("help.txt")));
+    return programFilesIn(programFolder).helpPath;
 }
 
 SerialLink::PortNamer portNamerFor(const RunState& run)

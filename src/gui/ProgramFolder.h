@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// The files that live beside the program.
+// The settings and help files of the program in programFolder: beside it when it runs from its
+// own folder, in the user's and the shared data folder when installed (app/ProgramFiles.h).
 namespace zcv::gui {
 
 QString configPathIn(const QString& programFolder);

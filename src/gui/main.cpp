@@ -6,14 +6,26 @@
 
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
+#include "version/VersionReport.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstring>
 
 using namespace zcv;
 using namespace zcv::gui;
 
 int main(int argc, char* argv[])
 {
+    // Answered before QApplication exists, so that it needs no display and opens no window.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", qPrintable(versionReport(QStringLiteral("ZeltoControlVUtility"))));
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
 

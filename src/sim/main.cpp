@@ -4,6 +4,8 @@
 #include "PtyLine.h"
 #include "Unit.h"
 
+#include "version/VersionReport.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -106,6 +108,9 @@ int main(int argc, char* argv[])
         "A virtual Zelto-Control V on a pseudo-terminal. Prints the device path on the first "
         "line of its output, then answers on it like the controller until stopped."));
     parser.addHelpOption();
+    const QCommandLineOption version(
+        QStringLiteral("version"),
+        QStringLiteral("Print the version and the source revision, then exit."));
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Also make <path> a link to the device."),
                                   QStringLiteral("path"));
@@ -199,12 +204,16 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer command line <line> (1: the first heard) <ms> milliseconds late, "
                        "as in 3:2000."),
         QStringLiteral("line:ms"));
-    parser.addOptions({link,          ident,  earlier,    silent,      busy,
-                       busyIdentFrom, noCr,   crlf,       delay,       charTime,
-                       recipes,       state,  writeState, failAt,      mixLog,
-                       mixLogRecords, bootMs, flashFault, rebootIdent, vanishAfterLines,
-                       vanishAfterMs, noise,  cutReply,   stall});
+    parser.addOptions(
+        {version,       link,   ident,         earlier,  silent,     busy,        busyIdentFrom,
+         noCr,          crlf,   delay,         charTime, recipes,    state,       writeState,
+         failAt,        mixLog, mixLogRecords, bootMs,   flashFault, rebootIdent, vanishAfterLines,
+         vanishAfterMs, noise,  cutReply,      stall});
     parser.process(app);
+    if (parser.isSet(version)) {
+        std::printf("%s\n", qPrintable(zcv::versionReport(QStringLiteral("zcv-sim"))));
+        return 0;
+    }
 
     zsim::UnitOptions options;
     options.state =
