@@ -40,7 +40,7 @@ QString unknownCommandText(const QStringList& arguments)
 
 QString usageText()
 {
-    QString text = QStringLiteral("Usage: zcv COMMAND [OPTIONS]\n"
+    QString text = QStringLiteral("Usage: zcv [--trace FILE] [--quiet] COMMAND [OPTIONS]\n"
                                   "\n"
                                   "The Zelto-Control V utility on the command line.\n"
                                   "\n"
@@ -49,20 +49,34 @@ QString usageText()
         text += QStringLiteral("  zcv %1\n      %2\n").arg(command.usageLine(), command.summary);
     }
     text += QStringLiteral(
-        "\n"
-        "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside the\n"
-        "program maps it to a device) or a device path. Without --port the port saved in\n"
-        "config.ini ([Settings] Port) is used.\n"
-        "Every status text of a job is printed on a line of its own; messages and questions go\n"
-        "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
-        "\n"
-        "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
+                "\n"
+                "%1\n"
+                "\n"
+                "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside "
+                "the\n"
+                "program maps it to a device) or a device path. Without --port the port saved in\n"
+                "config.ini ([Settings] Port) is used.\n"
+                "Every status text of a job is printed on a line of its own; messages and "
+                "questions go\n"
+                "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
+                "\n"
+                "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage "
+                "error.")
+                .arg(globalOptionsHelp());
     return text;
 }
 
-int runZcv(const QStringList& arguments, CliEnvironment& env)
+int runZcv(const QStringList& allArguments, CliEnvironment& env)
 {
     Console& console = env.console;
+    QStringList arguments;
+    try {
+        arguments = takeGlobalOptions(allArguments, env.options);
+    } catch (const UsageError& e) {
+        console.error(QStringLiteral("zcv: %1").arg(e.message()));
+        console.error(QStringLiteral("Try \"zcv --help\"."));
+        return ExitUsage;
+    }
     if (arguments.isEmpty()) {
         console.error(usageText());
         return ExitUsage;
