@@ -18,22 +18,6 @@ using namespace zcv::test;
 
 namespace {
 
-const QString FtdiById =
-    QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
-
-// Two adapters: one with a by-id link, one without; a pseudo-terminal that is there without
-// being listed, and a link to the second adapter.
-FakeSerialDevices twoAdapters()
-{
-    FakeSerialDevices devices;
-    devices.add({"/dev/ttyUSB0", "ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", 0x0403, 0x6001,
-                 FtdiById});
-    devices.add({"/dev/ttyACM0", "ttyACM0", "USB Serial", "", "", 0x2341, 0x0043});
-    devices.addPath("/dev/pts/3");
-    devices.addLink("/tmp/ttyZCV", "/dev/ttyACM0");
-    return devices;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);

@@ -27,9 +27,8 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Replace the controller's firmware with the image FILE."),
          runUpgradeCommand},
         {QStringLiteral("ports"), QStringLiteral("[--assign N DEVICE]"),
-         QStringLiteral("Show which of COM1 to COM10 open (and why not), the port config.ini "
-                        "saves and the serial devices present; --assign maps COM port N to "
-                        "DEVICE."),
+         QStringLiteral("Show whether COM1 to COM10 open (and why not) and the serial devices "
+                        "present; --assign maps COM port N to DEVICE."),
          runPortsCommand},
     };
     return all;

@@ -40,7 +40,7 @@ QString unknownCommandText(const QStringList& arguments)
 
 QString usageText()
 {
-    QString text = QStringLiteral("Usage: zcv [--trace FILE] [--quiet] COMMAND [OPTIONS]\n"
+    QString text = QStringLiteral("Usage: zcv COMMAND [OPTIONS]\n"
                                   "\n"
                                   "The Zelto-Control V utility on the command line.\n"
                                   "\n"

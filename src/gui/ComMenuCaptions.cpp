@@ -4,8 +4,8 @@
 
 namespace zcv::gui {
 
-QString comMenuCaption(int n, const QString& mappedPath, bool opened,
-                       const SerialDeviceListing& listing, const QList<SerialDevice>& present)
+QString comMenuCaption(int n, const QString& mappedPath, const SerialDeviceListing& listing,
+                       const QList<SerialDevice>& present)
 {
     const QString entry = QStringLiteral("Com %1").arg(n);
     QString what;
@@ -13,7 +13,7 @@ QString comMenuCaption(int n, const QString& mappedPath, bool opened,
         what = device->description.isEmpty()
                    ? device->device
                    : QStringLiteral("%1, %2").arg(device->description, device->device);
-    } else if (opened || listing.exists(mappedPath)) {
+    } else if (listing.exists(mappedPath)) {
         what = mappedPath;
     } else {
         what = QStringLiteral("%1, not present").arg(mappedPath);

@@ -10,9 +10,9 @@ namespace zcv::gui {
 //   "Com 3  (FT232R USB UART, /dev/ttyUSB0)"  a present adapter, by its description and device
 //   "Com 1  (/dev/pts/3)"                      a device that is there but not listed as an adapter
 //   "Com 2  (/dev/ttyUSB1, not present)"       nothing there (an adapter unplugged since)
-// mappedPath is the device the settings file maps the port to; opened says that it opened when
-// it was last probed, which shows it is there.
-QString comMenuCaption(int n, const QString& mappedPath, bool opened,
-                       const SerialDeviceListing& listing, const QList<SerialDevice>& present);
+// mappedPath is the device the settings file maps the port to; present is what the listing
+// holds now.
+QString comMenuCaption(int n, const QString& mappedPath, const SerialDeviceListing& listing,
+                       const QList<SerialDevice>& present);
 
 } // namespace zcv::gui

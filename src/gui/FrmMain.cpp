@@ -233,8 +233,7 @@ void FrmMain::showComMenu()
         MnuCom[i]->setEnabled(ports_.entryEnabled(n));
         MnuCom[i]->setChecked(ports_.entryChecked(n));
         if (listing) {
-            MnuCom[i]->setText(
-                comMenuCaption(n, link_.deviceFor(n), ports_.PortAvailable(n), *listing, present));
+            MnuCom[i]->setText(comMenuCaption(n, link_.deviceFor(n), *listing, present));
         }
     }
 }

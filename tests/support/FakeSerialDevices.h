@@ -63,4 +63,22 @@ private:
     QSet<QString> paths_;
 };
 
+// The by-id link of the first of twoAdapters().
+inline const QString FtdiById =
+    QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+
+// Two USB adapters: an FTDI one at /dev/ttyUSB0 with a by-id link, and one at /dev/ttyACM0
+// without; a pseudo-terminal /dev/pts/3 that is there without being listed; and a link
+// /tmp/ttyZCV to the second adapter.
+inline FakeSerialDevices twoAdapters()
+{
+    FakeSerialDevices devices;
+    devices.add({"/dev/ttyUSB0", "ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", 0x0403, 0x6001,
+                 FtdiById});
+    devices.add({"/dev/ttyACM0", "ttyACM0", "USB Serial", "", "", 0x2341, 0x0043});
+    devices.addPath("/dev/pts/3");
+    devices.addLink("/tmp/ttyZCV", "/dev/ttyACM0");
+    return devices;
+}
+
 } // namespace zcv::test
