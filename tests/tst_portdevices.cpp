@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/PortDevices.h"
 #include "app/PortNaming.h"
+#include "link/QtSerialDevices.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,6 +75,7 @@ private slots:
     void newlyMappedPortThatFailsSaysWhy();
     void chosenPortMovesToItsNewDevice();
     void withoutAnyPortTheMappedOneIsChosen();
+    void systemListingFindsTheByIdLink();
 
 private:
     QTemporaryDir dir_;
@@ -256,6 +258,28 @@ void TestPortDevices::withoutAnyPortTheMappedOneIsChosen()
     QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("2"));
     QVERIFY(bench.port.isOpen());
     QCOMPARE(bench.port.settings().device, FtdiById);
+}
+
+void TestPortDevices::systemListingFindsTheByIdLink()
+{
+    // A by-id folder of the test's own, with a link to the first device the system lists.
+    const QList<SerialDevice> listed = QtSerialDevices().devices();
+    if (listed.isEmpty()) {
+        QSKIP("The system lists no serial device to link to.");
+    }
+    QTemporaryDir byId;
+    const QString link = byId.filePath("usb-Test_Adapter_0001-if00-port0");
+    QVERIFY(QFile::link(listed.first().device, link));
+    QVERIFY(QFile::link("/nonexistent/ttyUSB9", byId.filePath("usb-Gone-if00-port0")));
+
+    const QtSerialDevices devices(byId.path());
+    const QList<SerialDevice> found = devices.devices();
+    QCOMPARE(found.size(), listed.size());
+    QCOMPARE(found.first().device, listed.first().device);
+    QCOMPARE(found.first().byIdPath, link);
+    QCOMPARE(pathToSave(found.first()), link);
+    QVERIFY(devices.exists(link));
+    QVERIFY(!devices.exists(byId.filePath("usb-Gone-if00-port0")));
 }
 
 QTEST_GUILESS_MAIN(TestPortDevices)

@@ -48,21 +48,16 @@ QString usageText()
     for (const Subcommand& command : subcommands()) {
         text += QStringLiteral("  zcv %1\n      %2\n").arg(command.usageLine(), command.summary);
     }
+    text += QLatin1Char('\n') + globalOptionsHelp() + QLatin1Char('\n');
     text += QStringLiteral(
-                "\n"
-                "%1\n"
-                "\n"
-                "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside "
-                "the\n"
-                "program maps it to a device) or a device path. Without --port the port saved in\n"
-                "config.ini ([Settings] Port) is used.\n"
-                "Every status text of a job is printed on a line of its own; messages and "
-                "questions go\n"
-                "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
-                "\n"
-                "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage "
-                "error.")
-                .arg(globalOptionsHelp());
+        "\n"
+        "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini beside the\n"
+        "program maps it to a device) or a device path. Without --port the port saved in\n"
+        "config.ini ([Settings] Port) is used.\n"
+        "Every status text of a job is printed on a line of its own; messages and questions go\n"
+        "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
+        "\n"
+        "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
     return text;
 }
 

@@ -70,7 +70,12 @@ OpenFailure diagnoseOpenFailure(const QString& device, QSerialPort::SerialPortEr
 {
     OpenFailure failure;
     failure.systemText = systemText;
-    if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(device)) {
+    // Elsewhere a port name ("COM3") is no path to look for.
+    bool missing = error == QSerialPort::DeviceNotFoundError;
+#ifdef Q_OS_UNIX
+    missing = missing || !QFileInfo::exists(device);
+#endif
+    if (missing) {
         failure.kind = OpenFailure::NoSuchDevice;
         return failure;
     }

@@ -71,6 +71,7 @@ private slots:
     void assignMapsADeviceKeepingTheRest();
     void assignOfNothingChangesNothing();
     void globalOptionsComeBeforeTheCommand();
+    void jobTakesTraceAfterItsName();
     void usageErrors_data();
     void usageErrors();
     void helpGoesToStandardOutput_data();
@@ -166,6 +167,24 @@ void TestZcvProgram::globalOptionsComeBeforeTheCommand()
     const Run unwritable = zcv.run({"--trace", dir.filePath("no/such/folder/t"), "ports"});
     QCOMPARE(unwritable.exitCode, 1);
     QVERIFY2(unwritable.err.startsWith("zcv: cannot write the trace "), qPrintable(unwritable.err));
+}
+
+void TestZcvProgram::jobTakesTraceAfterItsName()
+{
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("job.trace");
+    const Run r =
+        zcv.run({"--trace", dir.filePath("overruled.trace"), "mixlog", "--port",
+                 "/nonexistent/ttyZCV", "--file", dir.filePath("log.txt"), "--trace", trace});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("zcv: cannot open /nonexistent/ttyZCV: no such device."),
+             qPrintable(r.err));
+    QVERIFY2(readFile(trace).contains(" - open /nonexistent/ttyZCV 9600,N,8,1 text, input length "
+                                      "1, input buffer 1024 failed: no such device: "),
+             readFile(trace).constData());
+    QVERIFY(!QFile::exists(dir.filePath("overruled.trace")));
 }
 
 void TestZcvProgram::usageErrors_data()
