@@ -1,7 +1,11 @@
 #include "ComPortSelection.h"
 
 #include "IniFile.h"
+#include "PortAdvice.h"
+#include "PortDevices.h"
 #include "PortNaming.h"
+
+#include <algorithm>
 
 namespace zcv {
 namespace {
@@ -19,8 +23,9 @@ int parsePortNumber(const QString& text)
 
 } // namespace
 
-ComPortSelection::ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath)
-    : link_(link), prompts_(prompts), configPath_(std::move(configPath))
+ComPortSelection::ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
+                                   const SerialDeviceListing* devices)
+    : link_(link), prompts_(prompts), configPath_(std::move(configPath)), devices_(devices)
 {}
 
 void ComPortSelection::savePort(int n)
@@ -28,21 +33,27 @@ void ComPortSelection::savePort(int n)
     WriteIniValue(SettingsSection, PortKey, QString::number(n), configPath_);
 }
 
+bool ComPortSelection::probe(int n)
+{
+    SerialPort& port = link_.port();
+    port.close();
+    PortSettings settings = port.settings();
+    settings.device = link_.deviceFor(n);
+    if (settings.lineSettings.isEmpty()) {
+        settings.lineSettings = QStringLiteral("9600,N,8,1");
+    }
+    const bool opened = port.open(settings);
+    available_[n - 1] = opened;
+    probeErrors_[n - 1] = opened ? QString() : port.errorString();
+    probeFailures_[n - 1] = opened ? OpenFailure() : port.openFailure();
+    return opened;
+}
+
 void ComPortSelection::ProbeComPorts()
 {
     count_ = 0;
-    SerialPort& port = link_.port();
     for (int i = 1; i <= PortCount; ++i) {
-        port.close();
-        PortSettings probe = port.settings();
-        probe.device = link_.deviceFor(i);
-        if (probe.lineSettings.isEmpty()) {
-            probe.lineSettings = QStringLiteral("9600,N,8,1");
-        }
-        const bool opened = port.open(probe);
-        available_[i - 1] = opened;
-        probeErrors_[i - 1] = opened ? QString() : port.errorString();
-        if (opened) {
+        if (probe(i)) {
             ++count_;
         }
     }
@@ -94,9 +105,53 @@ void ComPortSelection::chooseComPort(int n)
     emit menuChanged();
     savePort(n);
     if (!link_.openStanding()) {
-        prompts_.inform(
-            QStringLiteral("Com %1 could not be opened: %2").arg(n).arg(link_.lastError()));
+        prompts_.inform(openFailureMessage(n, link_.port().openFailure()));
     }
+}
+
+QString ComPortSelection::openFailureMessage(int n, const OpenFailure& failure) const
+{
+    return QStringLiteral("Com %1 could not be opened: %2")
+        .arg(n)
+        .arg(adviseOnOpenFailure(failure, devices_).text(link_.deviceFor(n)));
+}
+
+bool ComPortSelection::assignComPort(int n, const QString& path)
+{
+    QString error;
+    if (!saveComPortDevice(n, path, configPath_, &error)) {
+        prompts_.inform(QStringLiteral("Com %1 could not be assigned: %2").arg(n).arg(error));
+        return false;
+    }
+    bool opened = false;
+    OpenFailure failure;
+    if (checked_ == n) {
+        // The chosen port moves to its new device.
+        opened = link_.openStanding();
+        failure = link_.port().openFailure();
+        available_[n - 1] = opened;
+    } else {
+        // Probed as at start-up; the chosen port is open again afterwards.
+        const bool reopen = link_.port().isOpen();
+        opened = probe(n);
+        failure = link_.port().openFailure();
+        link_.port().close();
+        if (reopen) {
+            link_.openStanding();
+        }
+    }
+    enabled_[n - 1] = opened;
+    count_ = int(std::count(available_.begin(), available_.end(), true));
+    if (opened && checked_ == 0) {
+        // No port was chosen, as when none opened at start-up: this one is.
+        chooseComPort(n);
+        return true;
+    }
+    emit menuChanged();
+    if (!opened) {
+        prompts_.inform(openFailureMessage(n, failure));
+    }
+    return true;
 }
 
 } // namespace zcv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserPrompts.h"
+#include "link/SerialDevices.h"
 #include "link/SerialLink.h"
 
 #include <QObject>
@@ -17,7 +18,10 @@ class ComPortSelection : public QObject
 public:
     static constexpr int PortCount = 10;
 
-    ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath);
+    // The listing of the serial devices present, if given, lets the messages of a port that does
+    // not open name the devices that are there.
+    ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
+                     const SerialDeviceListing* devices = nullptr);
 
     // Tries to open each of the ports 1 to 10 and records which exist. The last port that
     // opened is left open.
@@ -27,26 +31,42 @@ public:
     // A click on the menu entry of port n (1 to 10): switch to it, save it, open it. When the
     // port fails to open the user is told why and the port stays closed.
     void chooseComPort(int n);
+    // Maps port n (1 to 10) to the device at path in the settings file, then probes it again:
+    // its menu entry is enabled when it opens. The chosen port is reopened on its new device;
+    // when no port was chosen yet, n becomes the chosen one. The user is told when the mapping
+    // cannot be saved or the port does not open. False when it was not saved.
+    bool assignComPort(int n, const QString& path);
 
     int ComPortCount() const { return count_; }
     bool PortAvailable(int n) const { return available_[n - 1]; }
     // Why port n did not open in the probe (empty when it did).
     QString probeError(int n) const { return probeErrors_[n - 1]; }
+    OpenFailure probeFailure(int n) const { return probeFailures_[n - 1]; }
     bool entryEnabled(int n) const { return enabled_[n - 1]; }
     bool entryChecked(int n) const { return checked_ == n; }
+    // The port number whose entry is checked, 0 when none is.
+    int checkedPort() const { return checked_; }
+    QString configPath() const { return configPath_; }
+    const SerialDeviceListing* deviceListing() const { return devices_; }
 
 signals:
     void menuChanged();
 
 private:
     void savePort(int n);
+    // Tries to open port n and records the outcome; the port is left closed.
+    bool probe(int n);
+    // "Com n could not be opened: ..." with the reason and what to do.
+    QString openFailureMessage(int n, const OpenFailure& failure) const;
 
     SerialLink& link_;
     UserPrompts& prompts_;
     QString configPath_;
+    const SerialDeviceListing* devices_;
     int count_ = 0;
     std::array<bool, PortCount> available_{};
     std::array<QString, PortCount> probeErrors_{};
+    std::array<OpenFailure, PortCount> probeFailures_{};
     std::array<bool, PortCount> enabled_{};
     int checked_ = 0;
 };

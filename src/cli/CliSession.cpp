@@ -4,12 +4,18 @@
 #include "InterruptWatch.h"
 
 #include "app/Locale.h"
+#include "app/PortAdvice.h"
+#include "app/RunState.h"
+#include "link/QtSerialDevices.h"
+
+#include <QDateTime>
 
 namespace zcv::cli {
 
 CliSession::CliSession(CliEnvironment& env)
-    : env_(env), link_(port_, clock_, [this](int) { return device_; }), prompts_(env.console),
-      progress_(env.console, clock_), context_{link_, status_, prompts_, progress_, run_}
+    : env_(env), link_(tracedPort_, clock_, [this](int) { return device_; }),
+      prompts_(env.console), progress_(env.console, clock_),
+      context_{link_, status_, prompts_, progress_, run_}
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
@@ -25,11 +31,37 @@ bool CliSession::openPort(const PortChoice& choice)
 {
     device_ = deviceOf(choice, env_.configPath);
     link_.setComPortNumber(choice.number > 0 ? choice.number : 1);
+    const QString traceFile =
+        choice.traceFile.isEmpty() ? env_.options.traceFile : choice.traceFile;
+    if (!traceFile.isEmpty() && !traceLine(traceFile)) {
+        return false;
+    }
     if (!link_.openStanding()) {
-        env_.console.error(QStringLiteral("zcv: %1").arg(link_.lastError()));
+        const QtSerialDevices devices;
+        env_.console.error(QStringLiteral("zcv: %1").arg(
+            adviseOnOpenFailure(tracedPort_.openFailure(), &devices).text(device_)));
         return false;
     }
     return true;
+}
+
+bool CliSession::traceLine(const QString& file)
+{
+    auto trace = std::make_unique<WireTrace>(file, wireTraceTitle());
+    if (!trace->begin()) {
+        env_.console.error(
+            QStringLiteral("zcv: cannot write the trace %1: %2").arg(file, trace->error()));
+        return false;
+    }
+    tracedPort_.setTrace(std::move(trace));
+    return true;
+}
+
+QString wireTraceTitle()
+{
+    return QStringLiteral("zcv %1, begun %2")
+        .arg(QLatin1String(AppVersionText),
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 int CliSession::runJob(const std::function<JobOutcome(JobContext&)>& job)

@@ -2,23 +2,30 @@
 
 #include "Console.h"
 #include "ConsolePrompts.h"
+#include "GlobalOptions.h"
 #include "PortArgument.h"
 #include "TerminalProgress.h"
 
 #include "app/JobContext.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
+#include "link/TracedPort.h"
 
 #include <functional>
 
 namespace zcv::cli {
 
-// What every subcommand gets: the console and the settings file beside the program.
+// What every subcommand gets: the console, the settings file beside the program and the
+// options given in front of the subcommand.
 struct CliEnvironment
 {
     Console& console;
     QString configPath;
+    GlobalOptions options{};
 };
+
+// The head of zcv's wire traces: the program, its version and when the trace began.
+QString wireTraceTitle();
 
 // A job's world in zcv: the real port and clock, no window, prompts on the console. Every text
 // the job writes to the status line goes to standard output on a line of its own.
@@ -32,7 +39,8 @@ public:
     ConsolePrompts& prompts() { return prompts_; }
     RunState& run() { return run_; }
 
-    // Opens the chosen port with the standing settings; says why on standard error when not.
+    // Opens the chosen port with the standing settings, tracing the line when asked to; says
+    // why and what to do on standard error when it does not open.
     bool openPort(const PortChoice& choice);
 
     // Runs the job and turns its outcome into the exit status: ExitSuccess when it succeeded,
@@ -40,8 +48,12 @@ public:
     int runJob(const std::function<JobOutcome(JobContext&)>& job);
 
 private:
+    // Starts the trace of the line into file; says why on standard error when it cannot.
+    bool traceLine(const QString& file);
+
     CliEnvironment& env_;
     QtSerialPort port_;
+    TracedPort tracedPort_{port_}; // passes calls on unless a trace is asked for
     EventLoopClock clock_;
     QString device_; // the port's device while one is chosen
     SerialLink link_;

@@ -10,6 +10,8 @@ struct PortChoice
 {
     int number = 0; // 1 to 10, or 0 when a device path is given
     QString device; // the device path when given, else empty
+    // Where to trace the line, when given after the subcommand (it beats the global option).
+    QString traceFile{};
 
     bool operator==(const PortChoice&) const = default;
 };

@@ -1,11 +1,15 @@
-// zcv ports: which of COM1 to COM10 open, and which one config.ini saves. Changes nothing.
+// zcv ports [--assign N DEVICE]: which of COM1 to COM10 open and why not, the port config.ini
+// saves, and the serial devices present. Changes nothing, unless --assign maps COMn to DEVICE.
 
+#include "PortsReport.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
 #include "app/ComPortSelection.h"
 #include "app/IniFile.h"
+#include "app/PortDevices.h"
 #include "app/PortNaming.h"
+#include "link/QtSerialDevices.h"
 
 namespace zcv::cli {
 namespace {
@@ -25,38 +29,76 @@ QString savedPortText(const QString& configPath)
     }
 }
 
+// Maps COMn to the device named, as its by-id link when it has one. False after saying why.
+bool assign(int n, const QString& named, const SerialDeviceListing& listing, CliEnvironment& env)
+{
+    QString error;
+    const QString path = pathToSaveFor(named, listing, &error);
+    if (path.isEmpty() || !saveComPortDevice(n, path, env.configPath, &error)) {
+        env.console.error(QStringLiteral("zcv: %1").arg(error));
+        return false;
+    }
+    env.console.print(QStringLiteral("%1 is now %2").arg(comPortName(n), path));
+    return true;
+}
+
 } // namespace
 
 int runPortsCommand(const Subcommand& command, const QStringList& arguments, CliEnvironment& env)
 {
     SubcommandParser parser(command);
+    parser.addOption({QStringLiteral("assign"),
+                      QStringLiteral("Map COM port N (1 to 10) to DEVICE in config.ini: a device "
+                                     "path or name; a device's /dev/serial/by-id link is saved "
+                                     "when it has one."),
+                      QStringLiteral("N")});
+    parser.addTraceOption();
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
     }
-    parser.positional(0, {});
+    const QtSerialDevices listing;
+    if (parser.isSet(QStringLiteral("assign"))) {
+        const int n = parser.number(QStringLiteral("assign"), 1, ComPortSelection::PortCount);
+        const QString device = parser.positional(1, QStringLiteral("N and DEVICE")).first();
+        if (!assign(n, device, listing, env)) {
+            return ExitJobFailed;
+        }
+    } else {
+        parser.positional(0, {});
+    }
+    const QString traceFile =
+        parser.traceFile().isEmpty() ? env.options.traceFile : parser.traceFile();
 
     // The probe of the desktop program's start-up, without the part that saves a port.
     QtSerialPort port;
+    TracedPort tracedPort(port);
+    if (!traceFile.isEmpty()) {
+        auto trace = std::make_unique<WireTrace>(traceFile, wireTraceTitle());
+        if (!trace->begin()) {
+            env.console.error(QStringLiteral("zcv: cannot write the trace %1: %2")
+                                  .arg(traceFile, trace->error()));
+            return ExitJobFailed;
+        }
+        tracedPort.setTrace(std::move(trace));
+    }
     EventLoopClock clock;
-    SerialLink link(port, clock, [&](int n) { return deviceForComPort(n, env.configPath); });
+    SerialLink link(tracedPort, clock, [&](int n) { return deviceForComPort(n, env.configPath); });
     ConsolePrompts prompts(env.console);
-    ComPortSelection selection(link, prompts, env.configPath);
+    ComPortSelection selection(link, prompts, env.configPath, &listing);
     selection.ProbeComPorts();
-    port.close();
+    tracedPort.close();
 
     Console& out = env.console;
     out.print(QStringLiteral("Settings file: %1").arg(env.configPath));
-    for (int n = 1; n <= ComPortSelection::PortCount; ++n) {
-        const QString state =
-            selection.PortAvailable(n)
-                ? QStringLiteral("opens")
-                : QStringLiteral("does not open: %1").arg(selection.probeError(n));
-        out.print(QStringLiteral("%1  %2  %3")
-                      .arg(comPortName(n), -5)
-                      .arg(deviceForComPort(n, env.configPath), -14)
-                      .arg(state));
+    for (const QString& line : comPortLines(selection, env.configPath, listing)) {
+        out.print(line);
     }
     out.print(savedPortText(env.configPath));
+    out.print(QString());
+    for (const QString& line : deviceLines(listing, env.configPath)) {
+        out.print(line);
+    }
+    out.print(QStringLiteral("\"zcv ports --assign N DEVICE\" maps COM port N to a device."));
     return ExitSuccess;
 }
 

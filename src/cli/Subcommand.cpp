@@ -26,8 +26,9 @@ const QList<Subcommand>& subcommands()
         {QStringLiteral("upgrade"), QStringLiteral("[--port PORT] --image FILE [--yes]"),
          QStringLiteral("Replace the controller's firmware with the image FILE."),
          runUpgradeCommand},
-        {QStringLiteral("ports"), QString(),
-         QStringLiteral("Show which of COM1 to COM10 open, and the port config.ini saves."),
+        {QStringLiteral("ports"), QStringLiteral("[--assign N DEVICE]"),
+         QStringLiteral("Show whether COM1 to COM10 open (and why not) and the serial devices "
+                        "present; --assign maps COM port N to DEVICE."),
          runPortsCommand},
     };
     return all;

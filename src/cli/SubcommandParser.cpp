@@ -12,6 +12,7 @@ namespace {
 const QString HelpName = QStringLiteral("help");
 const QString QuietName = QStringLiteral("quiet");
 const QString PortName = QStringLiteral("port");
+const QString TraceName = QStringLiteral("trace");
 constexpr int HighestRecipe = 99;
 
 } // namespace
@@ -39,6 +40,17 @@ void SubcommandParser::addPortOption()
         QStringLiteral("COM port 1 to 10 (mapped in config.ini), or a device path. Default: "
                        "the port config.ini saves."),
         QStringLiteral("PORT")));
+    addTraceOption();
+}
+
+void SubcommandParser::addTraceOption()
+{
+    addOption(QCommandLineOption(
+        TraceName,
+        QStringLiteral("Write every byte on the line, both ways, with its time to FILE (the "
+                       "password masked)."),
+        QStringLiteral("FILE")));
+    hasTraceOption_ = true;
 }
 
 bool SubcommandParser::parse(const QStringList& arguments, Console& console)
@@ -135,7 +147,20 @@ PortChoice SubcommandParser::port(const QString& configPath) const
     if (parser_.isSet(PortName) && parser_.value(PortName).isEmpty()) {
         throw UsageError(QStringLiteral("--port needs a port"));
     }
-    return choosePort(parser_.value(PortName), configPath);
+    PortChoice choice = choosePort(parser_.value(PortName), configPath);
+    choice.traceFile = traceFile();
+    return choice;
+}
+
+QString SubcommandParser::traceFile() const
+{
+    if (!hasTraceOption_ || !parser_.isSet(TraceName)) {
+        return {};
+    }
+    if (parser_.value(TraceName).isEmpty()) {
+        throw UsageError(QStringLiteral("--trace needs a file"));
+    }
+    return parser_.value(TraceName);
 }
 
 QString SubcommandParser::helpText() const

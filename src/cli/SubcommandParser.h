@@ -16,8 +16,10 @@ public:
     explicit SubcommandParser(const Subcommand& command);
 
     void addOption(const QCommandLineOption& option);
-    // --port PORT, shared by every job that talks to the controller.
+    // --port PORT and --trace FILE, shared by every job that talks to the controller.
     void addPortOption();
+    // --trace FILE alone.
+    void addTraceOption();
 
     // Parses the arguments after the subcommand's name. Returns false when --help was asked
     // for: the help is then printed and the subcommand ends with ExitSuccess.
@@ -35,8 +37,10 @@ public:
     QStringList positional(int count, const QString& names) const;
     // Throws when both options are given.
     void exclusive(const QString& a, const QString& b) const;
-    // The port of --port, or the one config.ini saves.
+    // The port of --port, or the one config.ini saves, with the file of --trace.
     PortChoice port(const QString& configPath) const;
+    // The file of --trace, empty when it is not given.
+    QString traceFile() const;
 
     QString helpText() const;
 
@@ -44,6 +48,7 @@ private:
     const Subcommand& command_;
     QCommandLineParser parser_;
     QList<QCommandLineOption> options_;
+    bool hasTraceOption_ = false;
 };
 
 } // namespace zcv::cli

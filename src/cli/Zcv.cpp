@@ -40,7 +40,7 @@ QString unknownCommandText(const QStringList& arguments)
 
 QString usageText()
 {
-    QString text = QStringLiteral("Usage: zcv [--quiet] COMMAND [OPTIONS]\n"
+    QString text = QStringLiteral("Usage: zcv [--trace FILE] [--quiet] COMMAND [OPTIONS]\n"
                                   "\n"
                                   "The Zelto-Control V utility on the command line.\n"
                                   "\n"
@@ -48,6 +48,7 @@ QString usageText()
     for (const Subcommand& command : subcommands()) {
         text += QStringLiteral("  zcv %1\n      %2\n").arg(command.usageLine(), command.summary);
     }
+    text += QLatin1Char('\n') + globalOptionsHelp() + QLatin1Char('\n');
     text += QStringLiteral(
         "\n"
         "PORT is a number 1 to 10 (COM1 to COM10; [Ports] COMn=DEVICE in config.ini maps it to a\n"
@@ -66,12 +67,16 @@ QString usageText()
 int runZcv(const QStringList& allArguments, CliEnvironment& env)
 {
     Console& console = env.console;
-    // The options of every subcommand may also come before it.
-    QStringList arguments = allArguments;
-    while (!arguments.isEmpty() && (arguments.first() == QLatin1String("--quiet") ||
-                                    arguments.first() == QLatin1String("-q"))) {
+    QStringList arguments;
+    try {
+        arguments = takeGlobalOptions(allArguments, env.options);
+    } catch (const UsageError& e) {
+        console.error(QStringLiteral("zcv: %1").arg(e.message()));
+        console.error(QStringLiteral("Try \"zcv --help\"."));
+        return ExitUsage;
+    }
+    if (env.options.quiet) {
         console.setQuiet(true);
-        arguments.removeFirst();
     }
     if (arguments.isEmpty()) {
         console.error(usageText());

@@ -6,8 +6,8 @@
 
 namespace zcv::cli {
 
-// zcv on its arguments (without the program name): picks the subcommand and runs it; returns
-// the exit status.
+// zcv on its arguments (without the program name): takes the global options into env, picks the
+// subcommand and runs it; returns the exit status.
 int runZcv(const QStringList& arguments, CliEnvironment& env);
 
 // The usage of zcv as a whole.

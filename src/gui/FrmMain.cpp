@@ -1,6 +1,9 @@
 #include "FrmMain.h"
 
+#include "AssignPortsDialog.h"
+#include "ComMenuCaptions.h"
 #include "FormControls.h"
+#include "LineTraceSwitch.h"
 #include "PageControl.h"
 #include "ProgramFolder.h"
 #include "WindowFrame.h"
@@ -47,7 +50,7 @@ void setStatusStripLook(QLabel* label)
 FrmMain::FrmMain(const MainWindowParts& parts)
     : QMainWindow(nullptr, fixedBorderFlags()), link_(parts.link), status_(parts.status),
       run_(parts.run), ports_(parts.ports), prompts_(parts.prompts),
-      programFolder_(parts.programFolder)
+      programFolder_(parts.programFolder), lineTrace_(parts.lineTrace)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Zelto-Control V Utility")); // the title is set at start-up
@@ -117,7 +120,19 @@ void FrmMain::buildMenus()
         connect(entry, &QAction::triggered, this, [this, i] { MnuCom_Click(i); });
         MnuCom[i] = entry;
     }
+    comPort->addSeparator();
+    MnuAssignPorts = comPort->addAction(QStringLiteral("Assign Ports..."));
+    MnuAssignPorts->setObjectName(QStringLiteral("MnuAssignPorts"));
+    MnuAssignPorts->setEnabled(ports_.deviceListing() != nullptr);
+    connect(MnuAssignPorts, &QAction::triggered, this, &FrmMain::MnuAssignPorts_Click);
+    MnuTraceLine = comPort->addAction(QStringLiteral("Trace line to file..."));
+    MnuTraceLine->setObjectName(QStringLiteral("MnuTraceLine"));
+    MnuTraceLine->setCheckable(true);
+    MnuTraceLine->setEnabled(lineTrace_ != nullptr);
+    connect(MnuTraceLine, &QAction::triggered, this, &FrmMain::MnuTraceLine_Click);
     connect(&ports_, &ComPortSelection::menuChanged, this, &FrmMain::showComMenu);
+    // Adapters come and go: the captions say what is there when the menu opens.
+    connect(comPort, &QMenu::aboutToShow, this, &FrmMain::showComMenu);
     showComMenu();
 
     MnuHelp = menuBar()->addAction(QStringLiteral("Help"));
@@ -186,6 +201,8 @@ void FrmMain::setJobControlsEnabled(bool enabled)
     firmwareUpgrade->CmdUpgrade->setEnabled(enabled);
     formatFiles->recipeReportButton->setEnabled(enabled);
     formatFiles->systemReportButton->setEnabled(enabled);
+    // Assigning a port probes it; the trace entry only watches the line and stays live.
+    MnuAssignPorts->setEnabled(enabled && ports_.deviceListing() != nullptr);
     if (enabled) {
         showComMenu();
     } else {
@@ -236,10 +253,36 @@ void FrmMain::MnuCom_Click(int index)
 
 void FrmMain::showComMenu()
 {
+    const SerialDeviceListing* listing = ports_.deviceListing();
+    const QList<SerialDevice> present = listing ? listing->devices() : QList<SerialDevice>();
     for (int i = 0; i < ComPortSelection::PortCount; ++i) {
-        MnuCom[i]->setEnabled(ports_.entryEnabled(i + 1) && !(jobs_ && jobs_->running()));
-        MnuCom[i]->setChecked(ports_.entryChecked(i + 1));
+        const int n = i + 1;
+        MnuCom[i]->setEnabled(ports_.entryEnabled(n) && !(jobs_ && jobs_->running()));
+        MnuCom[i]->setChecked(ports_.entryChecked(n));
+        if (listing) {
+            MnuCom[i]->setText(comMenuCaption(n, link_.deviceFor(n), *listing, present));
+        }
     }
+}
+
+void FrmMain::MnuAssignPorts_Click()
+{
+    if (jobs_->running()) {
+        return; // a job owns the port
+    }
+    const SerialDeviceListing* listing = ports_.deviceListing();
+    const int offered = ports_.checkedPort() > 0 ? ports_.checkedPort() : 1;
+    const auto chosen = AssignPortsDialog::ask(
+        *listing, [this](int n) { return link_.deviceFor(n); }, offered, this);
+    if (chosen) {
+        ports_.assignComPort(chosen->port, chosen->path);
+    }
+}
+
+void FrmMain::MnuTraceLine_Click()
+{
+    // A click toggles the check mark; it stays on only while the line is traced.
+    MnuTraceLine->setChecked(switchLineTrace(*lineTrace_, prompts_, MnuTraceLine->isChecked()));
 }
 
 void FrmMain::MnuHelp_Click()

@@ -10,6 +10,7 @@
 
 #include "app/ComPortSelection.h"
 #include "app/JobContext.h"
+#include "link/TracedPort.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,7 +36,8 @@ struct MainWindowParts
     RunState& run;
     ComPortSelection& ports;
     UserPrompts& prompts;
-    QString programFolder; // where config.ini and help.txt are
+    QString programFolder;           // where config.ini and help.txt are
+    TracedPort* lineTrace = nullptr; // the port between the real one and the link, for tracing
 };
 
 // The main window: the status strip, the four pages, the "Com Port" and "Help" menus and the
@@ -71,6 +73,8 @@ public:
     std::unique_ptr<FormatFilesPage> formatFiles;
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
+    QAction* MnuAssignPorts = nullptr; // "Assign Ports...", after the ports
+    QAction* MnuTraceLine = nullptr;   // "Trace line to file...", checked while tracing
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge.
@@ -93,6 +97,8 @@ private:
     void MainTab_Click();
     void Timer1_Timer();
     void MnuCom_Click(int index);
+    void MnuAssignPorts_Click();
+    void MnuTraceLine_Click();
     void MnuHelp_Click();
     void showComMenu();
 
@@ -102,6 +108,7 @@ private:
     ComPortSelection& ports_;
     UserPrompts& prompts_;
     const QString programFolder_;
+    TracedPort* lineTrace_;
 
     WindowJobRunner* jobs_ = nullptr;
     QPointer<FrmHelp> help_;

@@ -5,8 +5,10 @@
 #include "ProgramFolder.h"
 
 #include "link/EventLoopClock.h"
+#include "link/QtSerialDevices.h"
 #include "link/QtSerialPort.h"
 #include "version/VersionReport.h"
+#include "link/TracedPort.h"
 
 #include <QApplication>
 
@@ -32,11 +34,13 @@ int main(int argc, char* argv[])
     RunState run;
     EventLoopClock clock;
     QtSerialPort port;
-    SerialLink link(port, clock, portNamerFor(run));
+    TracedPort tracedPort(port); // traces only while "Trace line to file..." is checked
+    SerialLink link(tracedPort, clock, portNamerFor(run));
     StatusLine status;
     MessageBoxPrompts prompts;
-    ComPortSelection ports(link, prompts, configPathIn(programFolder));
-    FrmMain window({link, status, run, ports, prompts, programFolder});
+    QtSerialDevices devices;
+    ComPortSelection ports(link, prompts, configPathIn(programFolder), &devices);
+    FrmMain window({link, status, run, ports, prompts, programFolder, &tracedPort});
     prompts.setWindow(&window);
 
     window.Form_Load();

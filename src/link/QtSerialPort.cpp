@@ -1,5 +1,7 @@
 #include "QtSerialPort.h"
 
+#include "OpenFailureDiagnosis.h"
+
 namespace zcv {
 
 QtSerialPort::QtSerialPort()
@@ -42,6 +44,7 @@ bool QtSerialPort::open(const PortSettings& settings)
     port_.setReadBufferSize(settings.inputBufferSize > 0 ? settings.inputBufferSize : 0);
     if (!port_.open(QIODevice::ReadWrite)) {
         error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, port_.errorString());
+        failure_ = diagnoseOpenFailure(settings.device, port_.error(), port_.errorString());
         return false;
     }
     clearOutput();

@@ -19,6 +19,7 @@ public:
     bool isOpen() const override;
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
+    OpenFailure openFailure() const override { return failure_; }
 
     void clearOutput() override;
     void clearInput() override;
@@ -33,6 +34,7 @@ private:
     QSerialPort port_;
     PortSettings settings_;
     QString error_;
+    OpenFailure failure_;
 };
 
 } // namespace zcv

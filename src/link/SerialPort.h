@@ -20,6 +20,22 @@ struct PortSettings
     bool operator==(const PortSettings&) const = default;
 };
 
+// Why the last open failed, told apart as far as the system allows, so that the user can be
+// told what to do and not only what the system said.
+struct OpenFailure
+{
+    enum Kind { PermissionDenied, Busy, NoSuchDevice, Other };
+    Kind kind = Other;
+    QString systemText{}; // what the system said
+    // PermissionDenied: the group whose members may open the device (empty when the device's
+    // rights give no group access), and the user who was refused.
+    QString group{};
+    QString user{};
+    // Busy: the program that holds the device and its process id, when they can be found.
+    QString holder{};
+    qint64 holderPid = 0;
+};
+
 // The one seam through which every byte to and from the controller passes.
 // The real adapter drives QSerialPort; tests drive an in-process double.
 class SerialPort
@@ -34,6 +50,13 @@ public:
     virtual bool isOpen() const = 0;
     virtual PortSettings settings() const = 0;
     virtual QString errorString() const = 0;
+    // Why the last open failed. A port that cannot tell says Other with its error text.
+    virtual OpenFailure openFailure() const
+    {
+        OpenFailure failure;
+        failure.systemText = errorString();
+        return failure;
+    }
 
     virtual void clearOutput() = 0;
     virtual void clearInput() = 0;

@@ -64,6 +64,9 @@ void PtyLine::onReadable()
         QTimer::singleShot(vanishAfterMs_, this, &PtyLine::vanish);
     }
     heardAnything_ = true;
+    if (trace_) {
+        trace_->heard(QByteArray(buffer, n));
+    }
     schedule(unit_.hear(QByteArrayView(buffer, n)));
     emit heard();
     if (unit_.vanished()) {
@@ -84,6 +87,9 @@ void PtyLine::vanish()
     ::close(slave_);
     ::close(master_);
     slave_ = master_ = -1;
+    if (trace_) {
+        trace_->event(QStringLiteral("vanished: the device is closed"));
+    }
     emit vanished();
 }
 
@@ -111,6 +117,9 @@ void PtyLine::sendDue()
     }
     if (!due.isEmpty()) {
         const ssize_t written = ::write(master_, due.constData(), size_t(due.size()));
+        if (trace_ && written > 0) {
+            trace_->sent(due.left(written));
+        }
         // What the terminal did not take yet goes out on the next tick.
         for (qsizetype i = due.size() - 1; i >= qMax<ssize_t>(written, 0); --i) {
             outgoing_.push_front({nowUs, due.at(i)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimTrace.h"
 #include "Unit.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@ public:
     void setVanishAfterMs(qint64 ms) { vanishAfterMs_ = ms; }
     // Closes the line as an unplugged unit would: the device ends for the host.
     void vanish();
+    // Writes every byte heard and sent to trace from now on (nullptr: no trace).
+    void setTrace(SimTrace* trace) { trace_ = trace; }
 
 signals:
     // The unit heard bytes and answered them.
@@ -60,6 +63,7 @@ private:
     qint64 lineFreeUs_ = 0; // when the line has finished sending what is queued
     qint64 vanishAfterMs_ = 0;
     bool heardAnything_ = false;
+    SimTrace* trace_ = nullptr;
 };
 
 } // namespace zsim

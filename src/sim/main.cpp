@@ -2,6 +2,7 @@
 // line, then answers the utility like the controller until it is stopped.
 
 #include "PtyLine.h"
+#include "SimTrace.h"
 #include "Unit.h"
 
 #include "version/VersionReport.h"
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -204,11 +206,15 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer command line <line> (1: the first heard) <ms> milliseconds late, "
                        "as in 3:2000."),
         QStringLiteral("line:ms"));
-    parser.addOptions(
-        {version,       link,   ident,         earlier,  silent,     busy,        busyIdentFrom,
-         noCr,          crlf,   delay,         charTime, recipes,    state,       writeState,
-         failAt,        mixLog, mixLogRecords, bootMs,   flashFault, rebootIdent, vanishAfterLines,
-         vanishAfterMs, noise,  cutReply,      stall});
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Write every byte heard and sent, with its time, to <file> (\">\" is what "
+                       "the simulator sends; the password is masked)."),
+        QStringLiteral("file"));
+    parser.addOptions({version, link, ident, earlier, silent, busy, busyIdentFrom, noCr, crlf,
+                       delay, charTime, recipes, state, writeState, failAt, mixLog, mixLogRecords,
+                       bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs, noise,
+                       cutReply, stall, trace});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("%s\n", qPrintable(zcv::versionReport(QStringLiteral("zcv-sim"))));
@@ -292,10 +298,21 @@ int main(int argc, char* argv[])
 
     zsim::Unit unit(options);
     unit.flashOptions() = flash;
+    std::unique_ptr<zsim::SimTrace> wireTrace; // outlives the line that writes to it
     zsim::PtyLine line(unit, parser.value(charTime).toLongLong());
     if (!line.open()) {
         std::fprintf(stderr, "zcv-sim: %s\n", qPrintable(line.error()));
         return 1;
+    }
+    if (parser.isSet(trace)) {
+        wireTrace = std::make_unique<zsim::SimTrace>(parser.value(trace));
+        if (!wireTrace->begin()) {
+            std::fprintf(stderr, "zcv-sim: cannot write %s: %s\n", qPrintable(parser.value(trace)),
+                         qPrintable(wireTrace->error()));
+            return 1;
+        }
+        wireTrace->event(QStringLiteral("device %1").arg(line.devicePath()));
+        line.setTrace(wireTrace.get());
     }
     line.setVanishAfterMs(parser.value(vanishAfterMs).toLongLong());
     QObject::connect(&line, &zsim::PtyLine::vanished, &app, &QCoreApplication::quit);

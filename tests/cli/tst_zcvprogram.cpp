@@ -63,6 +63,10 @@ class TestZcvProgram : public QObject
 private slots:
     void portsOpensTheSimulatorMappedToCom1();
     void portsWithoutSettingsFileCreatesNone();
+    void assignMapsADeviceKeepingTheRest();
+    void assignOfNothingChangesNothing();
+    void globalOptionsComeBeforeTheCommand();
+    void jobTakesTraceAfterItsName();
     void usageErrors_data();
     void usageErrors();
     void helpGoesToStandardOutput_data();
@@ -107,6 +111,77 @@ void TestZcvProgram::portsWithoutSettingsFileCreatesNone()
     QVERIFY(!QFile::exists(zcv.configPath()));
 }
 
+void TestZcvProgram::assignMapsADeviceKeepingTheRest()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    const QByteArray config = "[Window]\r\nLeft=10\r\n[Settings]\r\nPort=1\r\n";
+    {
+        QFile f(zcv.configPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(config);
+    }
+
+    const Run r = zcv.run({"ports", "--assign", "2", sim.devicePath()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith("COM2 is now " + sim.devicePath() + "\n"), qPrintable(r.out));
+    // Probed again at once.
+    const QRegularExpression com2("^COM2 +" + QRegularExpression::escape(sim.devicePath()) +
+                                  " +opens$");
+    QVERIFY2(!r.out.split('\n').filter(com2).isEmpty(), qPrintable(r.out));
+    QCOMPARE(readFile(zcv.configPath()),
+             config + "[Ports]\r\nCOM2=" + sim.devicePath().toLocal8Bit() + "\r\n");
+}
+
+void TestZcvProgram::assignOfNothingChangesNothing()
+{
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    const Run r = zcv.run({"ports", "--assign", "3", "/nonexistent/ttyZCV"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("zcv: /nonexistent/ttyZCV: no such device ("), qPrintable(r.err));
+    QVERIFY(!QFile::exists(zcv.configPath()));
+}
+
+void TestZcvProgram::globalOptionsComeBeforeTheCommand()
+{
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("ports.trace");
+    const Run r = zcv.run({"--quiet", "--trace", trace, "ports"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith("Settings file: "), qPrintable(r.out));
+    // The probe of every port is in the trace.
+    const QByteArray traced = readFile(trace);
+    QVERIFY2(traced.startsWith("# wire trace of zcv KQ0917 V7.6, begun "), traced.constData());
+    QCOMPARE(traced.count("- open /dev/ttyS"), 10);
+
+    const Run unwritable = zcv.run({"--trace", dir.filePath("no/such/folder/t"), "ports"});
+    QCOMPARE(unwritable.exitCode, 1);
+    QVERIFY2(unwritable.err.startsWith("zcv: cannot write the trace "), qPrintable(unwritable.err));
+}
+
+void TestZcvProgram::jobTakesTraceAfterItsName()
+{
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("job.trace");
+    const Run r =
+        zcv.run({"--trace", dir.filePath("overruled.trace"), "mixlog", "--port",
+                 "/nonexistent/ttyZCV", "--file", dir.filePath("log.txt"), "--trace", trace});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("zcv: cannot open /nonexistent/ttyZCV: no such device."),
+             qPrintable(r.err));
+    QVERIFY2(readFile(trace).contains(" - open /nonexistent/ttyZCV 9600,N,8,1 text, input length "
+                                      "1, input buffer 1024 failed: no such device: "),
+             readFile(trace).constData());
+    QVERIFY(!QFile::exists(dir.filePath("overruled.trace")));
+}
+
 void TestZcvProgram::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -147,6 +222,17 @@ void TestZcvProgram::usageErrors_data()
     QTest::newRow("upgrade without --image")
         << QStringList{"upgrade", "--yes"} << none << "--image";
     QTest::newRow("unknown option") << QStringList{"ports", "--bogus"} << none << "bogus";
+    QTest::newRow("--trace without file")
+        << QStringList{"--trace"} << none << "--trace needs a file";
+    QTest::newRow("--trace= without file")
+        << QStringList{"--trace=", "ports"} << none << "--trace needs a file";
+    QTest::newRow("only global options") << QStringList{"--quiet"} << none << "Usage: zcv";
+    QTest::newRow("job's --trace without file")
+        << QStringList{"mixlog", "--file", "f", "--trace"} << none << "trace";
+    QTest::newRow("--assign without device")
+        << QStringList{"ports", "--assign", "2"} << none << "N and DEVICE";
+    QTest::newRow("--assign 11") << QStringList{"ports", "--assign", "11", "/dev/null"} << none
+                                 << "--assign 11";
 }
 
 void TestZcvProgram::usageErrors()
@@ -175,7 +261,7 @@ void TestZcvProgram::helpGoesToStandardOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("start");
 
-    QTest::newRow("--help") << QStringList{"--help"} << "Usage: zcv [--quiet] COMMAND";
+    QTest::newRow("--help") << QStringList{"--help"} << "Usage: zcv [--trace FILE] [--quiet] COMMAND";
     QTest::newRow("backup --help")
         << QStringList{"backup", "--help"}
         << "Usage: zcv backup [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to "

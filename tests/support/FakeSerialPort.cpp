@@ -9,7 +9,14 @@ FakeSerialPort::FakeSerialPort(VirtualClock& clock) : clock_(clock)
 
 void FakeSerialPort::setOpenFailure(const QString& device, const QString& reason)
 {
-    openFailures_.insert(device, reason);
+    OpenFailure failure;
+    failure.systemText = reason;
+    openFailures_.insert(device, failure);
+}
+
+void FakeSerialPort::setOpenFailure(const QString& device, const OpenFailure& failure)
+{
+    openFailures_.insert(device, failure);
 }
 
 bool FakeSerialPort::open(const PortSettings& settings)
@@ -18,7 +25,8 @@ bool FakeSerialPort::open(const PortSettings& settings)
     settings_ = settings;
     opens_.append(settings);
     if (const auto it = openFailures_.constFind(settings.device); it != openFailures_.cend()) {
-        error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, *it);
+        error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, it->systemText);
+        failure_ = *it;
         return false;
     }
     error_.clear();

@@ -37,6 +37,8 @@ public:
     void setPeer(Peer* peer) { peer_ = peer; }
     // Devices that fail to open, with the reason; every other device opens.
     void setOpenFailure(const QString& device, const QString& reason);
+    // A device that fails to open for a reason of the given kind (systemText the reason).
+    void setOpenFailure(const QString& device, const OpenFailure& failure);
     void setWriteFailure(bool fail) { failWrites_ = fail; }
     // Bytes that arrive now (delay 0) or later, independent of any request.
     void deliver(const QByteArray& bytes, qint64 delayMs = 0);
@@ -48,6 +50,7 @@ public:
     bool isOpen() const override { return open_; }
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
+    OpenFailure openFailure() const override { return failure_; }
     void clearOutput() override { ++outputClears_; }
     void clearInput() override;
     bool write(const QByteArray& bytes) override;
@@ -81,7 +84,8 @@ private:
     bool open_ = false;
     bool failWrites_ = false;
     QString error_;
-    QMap<QString, QString> openFailures_;
+    QMap<QString, OpenFailure> openFailures_;
+    OpenFailure failure_;
     std::deque<Pending> input_;
     qint64 lineFreeUs_ = 0;
     QByteArray written_;

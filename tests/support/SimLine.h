@@ -6,20 +6,22 @@
 #include "app/JobContext.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
+#include "link/TracedPort.h"
 
 #include <QtDebug>
 
 namespace zcv::test {
 
 // zcv-sim on a pseudo-terminal and a whole job context on the real port, for jobs in real time.
-// The clock may be the caller's, so that it can be measured.
+// The clock may be the caller's, so that it can be measured. The port is traced as the front ends
+// trace it, once a trace is set on `traced`.
 struct SimLine
 {
     explicit SimLine(const QStringList& simOptions) : SimLine(simOptions, ownClock, ownEvents) {}
     SimLine(const QStringList& simOptions, Clock& clock, JobEvents& events)
         : sim(simOptions),
-          link(port, clock, [this](int) { return sim.devicePath(); }), context{link, status,
-                                                                               prompts, events, run}
+          link(traced, clock, [this](int) { return sim.devicePath(); }),
+          context{link, status, prompts, events, run}
     {}
 
     bool open()
@@ -49,6 +51,7 @@ struct SimLine
     NoJobEvents ownEvents;
     SimProcess sim;
     QtSerialPort port;
+    TracedPort traced{port};
     SerialLink link;
     StatusLine status;
     ScriptedPrompts prompts;

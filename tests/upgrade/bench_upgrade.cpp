@@ -1,6 +1,7 @@
 // Not a test: flashes a 64 KiB image into zcv-sim on a pseudo-terminal through QSerialPort and
 // prints the utility's own time per record, that is the time of a record's round trip less the
-// time spent asleep waiting for the line and the unit.
+// time spent asleep waiting for the line and the unit. It flashes twice: without a wire trace,
+// then with every byte traced to a file, so that the cost of the trace shows.
 //
 //   bench_upgrade [zcv-sim options...]
 
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,28 +74,30 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Flashes the image once, tracing the line into tracePath unless it is empty; prints the times
+// per record. False when the upgrade did not complete.
+bool flash(const QStringList& simOptions, const QString& image, const QString& tracePath)
 {
-    QCoreApplication app(argc, argv);
-    // Replies at the pace of 19200 baud; the new firmware is up before the first request.
-    QStringList simOptions{"--char-us", "521", "--boot-ms", "1000"};
-    simOptions += app.arguments().mid(1);
-
     MeasuringClock clock;
     RecordTimes times(clock);
     SimLine line(simOptions, clock, times);
     if (!line.open()) {
-        return 1;
+        return false;
     }
-    ImageFiles files;
-    line.prompts.openAnswers.append(
-        files.write(QStringLiteral("bench.bin"), workingImage(64 * 1024, "Zelto-Control V 6.02")));
+    if (!tracePath.isEmpty()) {
+        auto trace = std::make_unique<WireTrace>(tracePath, QStringLiteral("bench_upgrade"));
+        if (!trace->begin()) {
+            return false;
+        }
+        line.traced.setTrace(std::move(trace));
+    }
+    line.prompts.openAnswers.append(image);
     runUpgrade(line.context);
-    std::printf("outcome: %s\n", qPrintable(line.status.text()));
+    line.traced.setTrace(nullptr);
+    std::printf("%s\n", tracePath.isEmpty() ? "without trace:" : "with trace:");
+    std::printf("  outcome: %s\n", qPrintable(line.status.text()));
     if (times.marks.size() < 2) {
-        return 1;
+        return false;
     }
 
     std::vector<qint64> own;
@@ -111,11 +116,32 @@ int main(int argc, char* argv[])
         totalSum += total[i];
     }
     const double n = double(own.size());
-    std::printf("records: %zu\n", times.marks.size());
-    std::printf("per record, round trip: mean %.3f ms\n", ms(totalSum) / n);
-    std::printf("per record, utility's own time: mean %.3f ms, median %.3f ms, 99th %.3f ms, "
+    std::printf("  records: %zu\n", times.marks.size());
+    std::printf("  per record, round trip: mean %.3f ms\n", ms(totalSum) / n);
+    std::printf("  per record, utility's own time: mean %.3f ms, median %.3f ms, 99th %.3f ms, "
                 "max %.3f ms\n",
                 ms(ownSum) / n, ms(own[own.size() / 2]), ms(own[own.size() * 99 / 100]),
                 ms(own.back()));
-    return line.status.text() == QStringLiteral("Completed successfully") ? 0 : 1;
+    if (!tracePath.isEmpty()) {
+        std::printf("  trace: %lld bytes\n", QFileInfo(tracePath).size());
+    }
+    return line.status.text() == QStringLiteral("Completed successfully");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Replies at the pace of 19200 baud; the new firmware is up before the first request.
+    QStringList simOptions{"--char-us", "521", "--boot-ms", "1000"};
+    simOptions += app.arguments().mid(1);
+
+    ImageFiles files;
+    const QString image =
+        files.write(QStringLiteral("bench.bin"), workingImage(64 * 1024, "Zelto-Control V 6.02"));
+    QTemporaryDir traces;
+    const bool plain = flash(simOptions, image, QString());
+    const bool traced = flash(simOptions, image, traces.filePath(QStringLiteral("upgrade.trace")));
+    return plain && traced ? 0 : 1;
 }

@@ -1,0 +1,57 @@
+#include "QtSerialDevices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+namespace zcv {
+
+QtSerialDevices::QtSerialDevices(QString byIdFolder) : byIdFolder_(std::move(byIdFolder)) {}
+
+QList<SerialDevice> QtSerialDevices::devices() const
+{
+    // The by-id links, by the device they end at. Sorted, so that a device with several links
+    // gets the same one every time.
+    QList<QPair<QString, QString>> links;
+    const QDir folder(byIdFolder_);
+    for (const QFileInfo& link :
+         folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (link.isSymLink()) {
+            links.append({link.canonicalFilePath(), link.absoluteFilePath()});
+        }
+    }
+
+    QList<SerialDevice> result;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialDevice d;
+        d.device = info.systemLocation();
+        d.name = info.portName();
+        d.description = info.description();
+        d.manufacturer = info.manufacturer();
+        d.serialNumber = info.serialNumber();
+        d.vendorId = info.hasVendorIdentifier() ? info.vendorIdentifier() : 0;
+        d.productId = info.hasProductIdentifier() ? info.productIdentifier() : 0;
+        const QString target = resolved(d.device);
+        for (const auto& [end, path] : links) {
+            if (end == target) {
+                d.byIdPath = path;
+                break;
+            }
+        }
+        result.append(d);
+    }
+    return result;
+}
+
+bool QtSerialDevices::exists(const QString& path) const
+{
+    return QFileInfo::exists(path);
+}
+
+QString QtSerialDevices::resolved(const QString& path) const
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace zcv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SerialPort.h"
+#include "WireTrace.h"
+
+#include <memory>
+
+namespace zcv {
+
+// A port that passes everything on to another and, while a trace is set, writes every byte both
+// ways and every open, close and clearing of a buffer to it. The front ends put it between their
+// port and the link; no job knows it is there. Without a trace it only passes calls on.
+//
+// Bytes the utility reads one after another, while more are waiting, were there together: they
+// go on one line, stamped with the time of the first read. A clearing of the input first reads
+// what is waiting, so the trace shows the bytes it throws away.
+class TracedPort final : public SerialPort
+{
+public:
+    explicit TracedPort(SerialPort& inner);
+    ~TracedPort() override;
+    TracedPort(const TracedPort&) = delete;
+    TracedPort& operator=(const TracedPort&) = delete;
+
+    // Traces into trace from now on, ending an earlier trace; nullptr stops tracing.
+    void setTrace(std::unique_ptr<WireTrace> trace);
+    const WireTrace* trace() const { return trace_.get(); }
+
+    bool open(const PortSettings& settings) override;
+    void close() override;
+    bool isOpen() const override { return inner_.isOpen(); }
+    PortSettings settings() const override { return inner_.settings(); }
+    QString errorString() const override { return inner_.errorString(); }
+    OpenFailure openFailure() const override { return inner_.openFailure(); }
+
+    void clearOutput() override;
+    void clearInput() override;
+    bool write(const QByteArray& bytes) override;
+    qint64 outputPending() override;
+    qint64 inputWaiting() override;
+    QByteArray read() override;
+
+private:
+    // Writes the bytes read together so far as one line.
+    void endReceivedLine();
+    // Notes a port that the system closed under the utility (the device went away).
+    void noticeLoss();
+    // Reads whatever is waiting, so that the trace can show what a clear or close throws away.
+    QByteArray takeWaiting();
+
+    SerialPort& inner_;
+    std::unique_ptr<WireTrace> trace_;
+    QByteArray received_; // read together, not yet written to the trace
+    qint64 receivedAtUs_ = 0;
+    bool wasOpen_ = false;
+};
+
+} // namespace zcv

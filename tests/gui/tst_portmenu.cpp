@@ -1,0 +1,269 @@
+// The "Com Port" menu on a fed listing of serial devices: entries that say what each port maps
+// to, "Assign Ports..." with its dialog, and "Trace line to file...".
+
+#include "FakeSerialDevices.h"
+#include "FakeSerialPort.h"
+#include "ScriptedPrompts.h"
+
+#include "app/ComPortSelection.h"
+#include "app/IniFile.h"
+#include "gui/AssignPortsDialog.h"
+#include "gui/ComMenuCaptions.h"
+#include "gui/FrmMain.h"
+#include "gui/ProgramFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zcv;
+using namespace zcv::gui;
+using namespace zcv::test;
+
+namespace {
+
+const QString Unplugged = QStringLiteral(
+    "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0");
+
+// The main window on the fed adapters of twoAdapters() and a fake port behind a traced one.
+// COM1 maps to the FTDI adapter's link, COM2 to a pseudo-terminal, COM3 to an adapter that is
+// no longer plugged in; of the others' default devices only /dev/ttyS4 (COM5) is there.
+struct PortMenuBench
+{
+    PortMenuBench()
+        : devices(twoAdapters()), traced(port), link(traced, clock, portNamerFor(run)),
+          ports(link, prompts, configPathIn(folder.path()), &devices),
+          window({link, status, run, ports, prompts, folder.path(), &traced})
+    {
+        QFile config(configPathIn(folder.path()));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write("[Ports]\r\nCOM1=" + FtdiById.toLatin1() + "\r\nCOM2=/dev/pts/3\r\nCOM3=" +
+                         Unplugged.toLatin1() + "\r\n[Settings]\r\nPort=1\r\n");
+        }
+        port.setOpenFailure(Unplugged, "No such file or directory");
+        for (int n = 4; n <= ComPortSelection::PortCount; ++n) {
+            const QString device = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+            if (n == 5) {
+                devices.addPath(device);
+            } else {
+                port.setOpenFailure(device, "No such file or directory");
+            }
+        }
+    }
+
+    QString caption(int n) const { return window.MnuCom[n - 1]->text(); }
+
+    QTemporaryDir folder;
+    FakeSerialDevices devices;
+    RunState run;
+    VirtualClock clock;
+    FakeSerialPort port{clock};
+    TracedPort traced;
+    SerialLink link;
+    StatusLine status;
+    ScriptedPrompts prompts;
+    ComPortSelection ports;
+    FrmMain window;
+};
+
+// Runs act on the modal dialog once it is up; rejects it after a while if act did not close it,
+// so that a test fails instead of hanging.
+void whenModal(std::function<void(QDialog*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+            QTimer::singleShot(3000, dialog, &QDialog::reject);
+        }
+    });
+    poll->start(10);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPortMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void captions_data();
+    void captions();
+    void entriesSayWhatEachPortMapsTo();
+    void assignPortsFromTheMenu();
+    void assignDialogOffersThePresentDevices();
+    void traceLineToFile();
+    void traceNotStartedStaysUnchecked();
+};
+
+void TestPortMenu::captions_data()
+{
+    QTest::addColumn<QString>("mapped");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("adapter by its by-id link")
+        << FtdiById << "Com 3  (FT232R USB UART, /dev/ttyUSB0)";
+    QTest::newRow("adapter by its device") << "/dev/ttyUSB0"
+                                           << "Com 3  (FT232R USB UART, /dev/ttyUSB0)";
+    QTest::newRow("adapter through a link") << "/tmp/ttyZCV"
+                                            << "Com 3  (USB Serial, /dev/ttyACM0)";
+    QTest::newRow("there, but no adapter") << "/dev/pts/3"
+                                           << "Com 3  (/dev/pts/3)";
+    QTest::newRow("unplugged since mapped")
+        << Unplugged << "Com 3  (" + Unplugged + ", not present)";
+}
+
+void TestPortMenu::captions()
+{
+    QFETCH(QString, mapped);
+    QFETCH(QString, caption);
+    const FakeSerialDevices devices = twoAdapters();
+    QCOMPARE(comMenuCaption(3, mapped, devices, devices.devices()), caption);
+}
+
+void TestPortMenu::entriesSayWhatEachPortMapsTo()
+{
+    PortMenuBench bench;
+    bench.window.Form_Load();
+    QCOMPARE(bench.caption(1), QStringLiteral("Com 1  (FT232R USB UART, /dev/ttyUSB0)"));
+    QCOMPARE(bench.caption(2), QStringLiteral("Com 2  (/dev/pts/3)"));
+    QCOMPARE(bench.caption(3), "Com 3  (" + Unplugged + ", not present)");
+    QCOMPARE(bench.caption(5), QStringLiteral("Com 5  (/dev/ttyS4)"));
+    QCOMPARE(bench.caption(10), QStringLiteral("Com 10  (/dev/ttyS9, not present)"));
+    // Checkable and enabled as before.
+    QVERIFY(bench.window.MnuCom[0]->isCheckable() && bench.window.MnuCom[0]->isChecked());
+    QVERIFY(bench.window.MnuCom[1]->isEnabled());
+    QVERIFY(!bench.window.MnuCom[2]->isEnabled());
+
+    // The adapter is pulled out: the menu says so when it is opened next.
+    bench.devices.unplug("/dev/ttyUSB0");
+    QMenu* menu = qobject_cast<QMenu*>(bench.window.MnuAssignPorts->parent());
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QCOMPARE(bench.caption(1), "Com 1  (" + FtdiById + ", not present)");
+}
+
+void TestPortMenu::assignPortsFromTheMenu()
+{
+    PortMenuBench bench;
+    bench.window.Form_Load();
+    QVERIFY(!bench.window.MnuCom[3]->isEnabled());
+
+    whenModal([](QDialog* dialog) {
+        auto* assign = qobject_cast<AssignPortsDialog*>(dialog);
+        QVERIFY(assign);
+        assign->portBox->setCurrentIndex(3);  // COM4
+        assign->deviceList->setCurrentRow(0); // the FTDI adapter
+        assign->okButton->click();
+    });
+    bench.window.MnuAssignPorts->trigger();
+
+    QCOMPARE(ReadIniValue("Ports", "COM4", bench.run.ConfigPath), FtdiById);
+    QCOMPARE(ReadIniValue("Ports", "COM2", bench.run.ConfigPath), QStringLiteral("/dev/pts/3"));
+    QVERIFY(bench.window.MnuCom[3]->isEnabled()); // probed again, and it opens
+    QCOMPARE(bench.caption(4), QStringLiteral("Com 4  (FT232R USB UART, /dev/ttyUSB0)"));
+    QVERIFY(bench.window.MnuCom[0]->isChecked());
+    QCOMPARE(bench.port.settings().device, FtdiById); // COM1 open again
+    QVERIFY(bench.prompts.messages.isEmpty());
+}
+
+void TestPortMenu::assignDialogOffersThePresentDevices()
+{
+    const FakeSerialDevices devices = twoAdapters();
+    const auto mapped = [](int n) {
+        return n == 1   ? FtdiById
+               : n == 2 ? QStringLiteral("/tmp/ttyZCV")
+                        : QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    };
+    AssignPortsDialog dialog(devices, mapped, 2);
+    QCOMPARE(dialog.portBox->currentText(), QStringLiteral("COM2"));
+    QCOMPARE(dialog.currentLabel->text(), QStringLiteral("/tmp/ttyZCV (/dev/ttyACM0)"));
+    QCOMPARE(dialog.deviceList->count(), 2);
+    QCOMPARE(dialog.deviceList->item(0)->text(),
+             QStringLiteral("FT232R USB UART, /dev/ttyUSB0  (COM1)"));
+    QCOMPARE(dialog.deviceList->item(1)->text(),
+             QStringLiteral("USB Serial, /dev/ttyACM0  (COM2)"));
+    QVERIFY(!dialog.okButton->isEnabled()); // nothing picked yet
+    QVERIFY(!dialog.assignment());
+
+    dialog.portBox->setCurrentIndex(2);
+    QCOMPARE(dialog.currentLabel->text(), QStringLiteral("/dev/ttyS2, not present"));
+    dialog.deviceList->setCurrentRow(1);
+    QVERIFY(dialog.okButton->isEnabled());
+    QCOMPARE(dialog.assignment()->port, 3);
+    QCOMPARE(dialog.assignment()->path, QStringLiteral("/dev/ttyACM0")); // it has no by-id link
+}
+
+void TestPortMenu::traceLineToFile()
+{
+    PortMenuBench bench;
+    bench.window.Form_Load();
+    QAction* entry = bench.window.MnuTraceLine;
+    QVERIFY(entry->isCheckable() && entry->isEnabled() && !entry->isChecked());
+    QCOMPARE(entry->text(), QStringLiteral("Trace line to file..."));
+
+    const QString path = bench.folder.filePath("line.trace");
+    bench.prompts.saveAnswers.append(path);
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QCOMPARE(bench.prompts.fileChoices.last().initialName,
+             QStringLiteral("ZeltoControlV-trace.txt"));
+    bench.window.MnuCom[1]->trigger(); // Com 2: the port is reopened on its device
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+
+    const QByteArray trace = readAll(path);
+    QVERIFY2(trace.startsWith("# wire trace of ZeltoControlVUtility KQ0917 V7.6, begun "), trace);
+    QVERIFY2(trace.contains(" - port open: " + FtdiById.toLatin1() + " 9600,N,8,1"), trace);
+    QVERIFY2(trace.contains(" - close\n"), trace);
+    QVERIFY2(trace.contains(" - open /dev/pts/3 9600,N,8,1"), trace);
+    QVERIFY2(trace.endsWith(" - trace ends\n"), trace);
+    // Nothing is traced once it is off.
+    bench.window.MnuCom[0]->trigger();
+    QCOMPARE(readAll(path), trace);
+}
+
+void TestPortMenu::traceNotStartedStaysUnchecked()
+{
+    PortMenuBench bench;
+    bench.window.Form_Load();
+    QAction* entry = bench.window.MnuTraceLine;
+
+    entry->trigger(); // the file choice is cancelled
+    QVERIFY(!entry->isChecked());
+
+    const QString existing = bench.folder.filePath("kept.txt");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    bench.prompts.saveAnswers.append(existing);
+    bench.prompts.confirmAnswers.append(false); // do not replace it
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QCOMPARE(readAll(existing), QByteArray("keep me"));
+
+    bench.prompts.saveAnswers.append(bench.folder.filePath("no/such/folder/line.trace"));
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QCOMPARE(bench.prompts.messages.size(), 1);
+    QVERIFY(bench.prompts.messages.first().startsWith("The trace file could not be written: "));
+}
+
+QTEST_MAIN(TestPortMenu)
+#include "tst_portmenu.moc"
