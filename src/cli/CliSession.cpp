@@ -13,9 +13,8 @@
 namespace zcv::cli {
 
 CliSession::CliSession(CliEnvironment& env)
-    : env_(env), link_(tracedPort_, clock_, [this](int) { return device_; }),
-      prompts_(env.console), progress_(env.console, clock_),
-      context_{link_, status_, prompts_, progress_, run_}
+    : env_(env), link_(tracedPort_, clock_, [this](int) { return device_; }), prompts_(env.console),
+      progress_(env.console, clock_), context_{link_, status_, prompts_, progress_, run_}
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
@@ -67,13 +66,23 @@ QString wireTraceTitle()
 int CliSession::runJob(const std::function<JobOutcome(JobContext&)>& job)
 {
     InterruptWatch interrupts(clock_);
+    const qint64 writtenBefore = tracedPort_.bytesWritten();
+    const qint64 readBefore = tracedPort_.bytesRead();
     int status = ExitJobFailed;
     try {
         status = job(context_).succeeded ? ExitSuccess : ExitJobFailed;
     } catch (const JobInterrupted&) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
+        env_.console.clearProgress();
+        return status;
     }
     env_.console.clearProgress();
+    // Asked, and not a word back: the port opened, so the unit is not at the other end of it
+    // or not listening.
+    if (status != ExitSuccess && tracedPort_.bytesWritten() > writtenBefore &&
+        tracedPort_.bytesRead() == readBefore) {
+        env_.console.error(QString::fromLatin1(NoAnswerHint));
+    }
     return status;
 }
 

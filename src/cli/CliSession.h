@@ -27,6 +27,11 @@ struct CliEnvironment
 // The head of zcv's wire traces: the program, its version and when the trace began.
 QString wireTraceTitle();
 
+// What zcv adds when a job's requests went unanswered.
+inline constexpr char NoAnswerHint[] =
+    "zcv: the controller did not answer. Check the cable and the serial adapter, and that the "
+    "controller shows its Start page.";
+
 // A job's world in zcv: the real port and clock, no window, prompts on the console. Every text
 // the job writes to the status line goes to standard output on a line of its own.
 class CliSession

@@ -118,6 +118,7 @@ void TracedPort::clearInput()
 
 bool TracedPort::write(const QByteArray& bytes)
 {
+    bytesWritten_ += bytes.size();
     if (!trace_) {
         return inner_.write(bytes);
     }
@@ -152,6 +153,7 @@ qint64 TracedPort::inputWaiting()
 QByteArray TracedPort::read()
 {
     const QByteArray got = inner_.read();
+    bytesRead_ += got.size();
     if (!trace_ || got.isEmpty()) {
         return got;
     }

@@ -26,6 +26,11 @@ public:
     void setTrace(std::unique_ptr<WireTrace> trace);
     const WireTrace* trace() const { return trace_.get(); }
 
+    // Bytes handed to the port, and bytes read from it, since it was made; traced or not. A
+    // front end tells from them whether the unit said anything at all during a job.
+    qint64 bytesWritten() const { return bytesWritten_; }
+    qint64 bytesRead() const { return bytesRead_; }
+
     bool open(const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override { return inner_.isOpen(); }
@@ -53,6 +58,8 @@ private:
     QByteArray received_; // read together, not yet written to the trace
     qint64 receivedAtUs_ = 0;
     bool wasOpen_ = false;
+    qint64 bytesWritten_ = 0;
+    qint64 bytesRead_ = 0;
 };
 
 } // namespace zcv

@@ -67,6 +67,7 @@ private slots:
     void assignOfNothingChangesNothing();
     void globalOptionsComeBeforeTheCommand();
     void jobTakesTraceAfterItsName();
+    void silentUnitGetsAHint();
     void usageErrors_data();
     void usageErrors();
     void helpGoesToStandardOutput_data();
@@ -182,6 +183,34 @@ void TestZcvProgram::jobTakesTraceAfterItsName()
     QVERIFY(!QFile::exists(dir.filePath("overruled.trace")));
 }
 
+void TestZcvProgram::silentUnitGetsAHint()
+{
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    QTemporaryDir dir;
+    SimProcess silent({"--silent"});
+    QVERIFY2(silent.start(), qPrintable(silent.error()));
+    // About 3 s: a settling second and the 2 s presence wait.
+    const Run r =
+        zcv.run({"mixlog", "--port", silent.devicePath(), "--file", dir.filePath("log.txt")});
+    QCOMPARE(r.exitCode, 1);
+    // The status texts stay as they are; the hint goes to standard error.
+    QCOMPARE(r.out, QStringLiteral("Checking for Zelto-Control V...\nError - no response \n"));
+    QCOMPARE(r.err, QStringLiteral("zcv: the controller did not answer. Check the cable and the "
+                                   "serial adapter, and that the controller shows its Start "
+                                   "page.\n"));
+
+    // A unit that answers and then fails gets no hint.
+    SimProcess answering({"--fail-at", "R:1:4:busy"});
+    QVERIFY2(answering.start(), qPrintable(answering.error()));
+    const Run backup = zcv.run({"backup", "--port", answering.devicePath(), "--dir", dir.path(),
+                                "--recipes-only", "--limit", "1"});
+    QCOMPARE(backup.exitCode, 1);
+    QVERIFY2(backup.out.endsWith("Error - recipe 1 parameter 4 - Backup cancelled\n"),
+             qPrintable(backup.out));
+    QVERIFY2(backup.err.isEmpty(), qPrintable(backup.err));
+}
+
 void TestZcvProgram::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -261,7 +290,8 @@ void TestZcvProgram::helpGoesToStandardOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("start");
 
-    QTest::newRow("--help") << QStringList{"--help"} << "Usage: zcv [--trace FILE] [--quiet] COMMAND";
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << "Usage: zcv [--trace FILE] [--quiet] COMMAND";
     QTest::newRow("backup --help")
         << QStringList{"backup", "--help"}
         << "Usage: zcv backup [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to "
