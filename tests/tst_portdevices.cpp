@@ -3,6 +3,7 @@
 
 #include "FakeSerialDevices.h"
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "app/ComPortSelection.h"
 #include "app/IniFile.h"
@@ -18,12 +19,6 @@ using namespace zcv;
 using namespace zcv::test;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -153,9 +148,9 @@ void TestPortDevices::savingAMappingKeepsTheRestOfTheFile()
     QString error;
     QVERIFY(saveComPortDevice(3, FtdiById, path, &error));
     QVERIFY(saveComPortDevice(1, "/dev/ttyACM0", path, &error));
-    QCOMPARE(readAll(path), "; the technician's notes\r\n[Window]\r\nLeft=10\r\n\r\n[Ports]\r\n"
-                            "COM1=/dev/ttyACM0\r\nCOM3=" +
-                                FtdiById.toLatin1() + "\r\n\r\n[Settings]\r\nPort=1\r\n");
+    QCOMPARE(readFile(path), "; the technician's notes\r\n[Window]\r\nLeft=10\r\n\r\n[Ports]\r\n"
+                             "COM1=/dev/ttyACM0\r\nCOM3=" +
+                                 FtdiById.toLatin1() + "\r\n\r\n[Settings]\r\nPort=1\r\n");
     QCOMPARE(deviceForComPort(3, path), FtdiById);
 }
 
@@ -181,7 +176,7 @@ void TestPortDevices::pathsTheFileCannotHoldAreRefused()
     QString error;
     QVERIFY(!saveComPortDevice(2, path, file, &error));
     QVERIFY(error.contains("cannot be saved"));
-    QCOMPARE(readAll(file), before);
+    QCOMPARE(readFile(file), before);
 }
 
 void TestPortDevices::newlyMappedPortIsProbedAndEnabled()

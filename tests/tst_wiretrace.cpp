@@ -2,6 +2,7 @@
 // the password kept out of it, bytes grouped as they arrive, and the bound on its file.
 
 #include "TestBench.h"
+#include "TestFiles.h"
 
 #include "link/ControllerCommands.h"
 #include "link/TraceFormat.h"
@@ -15,12 +16,6 @@ using namespace zcv;
 using namespace zcv::test;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A link whose port is traced into a file, on the virtual clock.
 struct TracedLine
@@ -98,7 +93,7 @@ void TestWireTrace::goldenTraceOfOneIdentification()
         "   500.000 < 5a 43 30 35 20 56 37 2e 36 0d |ZC05 V7.6.|\n"
         "   520.000 - close, thrown away: 0a |.|\n"
         "   520.000 - trace ends\n";
-    QCOMPARE(readAll(path), golden);
+    QCOMPARE(readFile(path), golden);
 }
 
 void TestWireTrace::timeColumn_data()
@@ -162,7 +157,7 @@ void TestWireTrace::passwordNeverReachesTheTrace()
             line.clock.advance(1000);
         }
     }
-    const QByteArray trace = readAll(path);
+    const QByteArray trace = readFile(path);
     QCOMPARE(trace.contains("4711"), shown);
     QCOMPARE(trace.contains("34 37 31 31"), shown);
     QCOMPARE(trace.contains("** ** ** **") && trace.contains("****"), !shown);
@@ -181,7 +176,7 @@ void TestWireTrace::bytesThatArriveApartGoOnLinesOfTheirOwn()
         line.clock.advance(100);
         readWaiting(line.traced);
     }
-    const QByteArray trace = readAll(path);
+    const QByteArray trace = readFile(path);
     QVERIFY2(trace.contains("     5.000 < 41 42 |AB|\n   105.000 < 43 44 |CD|\n"), trace);
 }
 
@@ -201,7 +196,7 @@ void TestWireTrace::failedOpenAndLostPortAreNoted()
         line.port.close(); // the device goes away under the utility
         line.traced.inputWaiting();
     }
-    const QByteArray trace = readAll(path);
+    const QByteArray trace = readFile(path);
     QVERIFY2(trace.contains("- open COM2 9600,N,8,1 text, input length 1, input buffer 1024 "
                             "failed: permission denied: Permission denied\n"),
              trace);
@@ -222,8 +217,8 @@ void TestWireTrace::fileStartsAnewPastItsLimit()
                         QStringLiteral("event %1 on the line").arg(i, 2, 10, QLatin1Char('0')));
         }
     }
-    const QByteArray earlier = readAll(path + ".1");
-    const QByteArray later = readAll(path);
+    const QByteArray earlier = readFile(path + ".1");
+    const QByteArray later = readFile(path);
     QVERIFY(earlier.startsWith("# wire trace of a test\n"));
     QVERIFY(later.startsWith("# wire trace of a test\n"));
     QVERIFY(later.contains("# continued; the part before is in " + (path + ".1").toUtf8()));

@@ -2,7 +2,9 @@
 // file; a device that only its group may open is refused to another user with the group and the
 // command that helps; a device that a second zcv holds is named as such.
 
+#include "ProgramRun.h"
 #include "SimProcess.h"
+#include "TestFiles.h"
 
 #include "link/DeviceHolders.h"
 
@@ -23,42 +25,16 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // program with arguments, run as uid 65534 without any group when asUser is set.
 Run run(const QString& program, const QStringList& arguments, bool asUser = false)
 {
-    QProcess p;
-    if (asUser) {
-        p.start(QStringLiteral("setpriv"),
-                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} +
-                    arguments);
-    } else {
-        p.start(program, arguments);
+    if (!asUser) {
+        return runProgram(program, arguments, QProcessEnvironment::systemEnvironment(), 20000);
     }
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    return runProgram(
+        QStringLiteral("setpriv"),
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + arguments,
+        QProcessEnvironment::systemEnvironment(), 20000);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The programs as the package installs them and as a copy in a folder: which config.ini zcv
 // uses, and what --version answers. Each test lays out a folder tree of its own.
 
+#include "ProgramRun.h"
 #include "SimProcess.h"
+#include "TestFiles.h"
 
 #include "version/ProgramInfo.h"
 
@@ -16,37 +18,6 @@ using namespace zcv::test;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    p.closeWriteChannel();
-    Run r;
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly) &&
-           f.write(bytes) == bytes.size();
-}
-
 // A copy of zcv in <root>/usr/bin with the package's marker in <root>/usr/share, and a home
 // of its own.
 class InstalledTree
@@ -54,10 +25,9 @@ class InstalledTree
 public:
     InstalledTree()
     {
-        ready_ = QDir().mkpath(dir_.filePath("usr/bin")) &&
-                 QFile::copy(QStringLiteral(ZCV_PATH), zcv()) &&
-                 writeFile(dir_.filePath("usr/share/zeltocontrolvutility/installed-by-package"),
-                           "marker\n");
+        ready_ =
+            QDir().mkpath(dir_.filePath("usr/bin")) && QFile::copy(QStringLiteral(ZCV_PATH), zcv());
+        writeFile(dir_.filePath("usr/share/zeltocontrolvutility/installed-by-package"), "marker\n");
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("HOME", dir_.filePath("home"));
         env_.insert("XDG_CONFIG_HOME", dir_.filePath("home/.config"));
@@ -95,8 +65,8 @@ void TestProgramLayout::installedZcvUsesTheUsersSettings()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     InstalledTree tree;
     QVERIFY(tree.ready());
-    QVERIFY(writeFile(tree.userConfig(), "[Ports]\r\nCOM2=" + sim.devicePath().toLocal8Bit() +
-                                             "\r\n[Settings]\r\nPort=2\r\n"));
+    writeFile(tree.userConfig(),
+              "[Ports]\r\nCOM2=" + sim.devicePath().toLocal8Bit() + "\r\n[Settings]\r\nPort=2\r\n");
 
     const Run r = tree.run({"ports"});
     QCOMPARE(r.exitCode, 0);
@@ -113,8 +83,8 @@ void TestProgramLayout::configBesideTheInstalledProgramWins()
 {
     InstalledTree tree;
     QVERIFY(tree.ready());
-    QVERIFY(writeFile(tree.userConfig(), "[Settings]\r\nPort=2\r\n"));
-    QVERIFY(writeFile(tree.besideConfig(), "[Settings]\r\nPort=7\r\n"));
+    writeFile(tree.userConfig(), "[Settings]\r\nPort=2\r\n");
+    writeFile(tree.besideConfig(), "[Settings]\r\nPort=7\r\n");
 
     const Run r = tree.run({"ports"});
     QCOMPARE(r.exitCode, 0);

@@ -1,6 +1,7 @@
 // zcv as a program: its exit status, its output streams and the settings file beside it.
 // Each test runs a copy of zcv in a folder of its own, so config.ini is the test's.
 
+#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
 
@@ -14,13 +15,6 @@ using namespace zcv::test;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // zcv copied into a fresh folder, where its config.ini is the test's.
 class ZcvFolder
 {
@@ -33,21 +27,7 @@ public:
     bool ready() const { return ready_; }
     QString configPath() const { return dir_.filePath("config.ini"); }
 
-    Run run(const QStringList& arguments) const
-    {
-        QProcess p;
-        p.start(program_, arguments);
-        p.closeWriteChannel(); // a question finds the end of input
-        Run r;
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit) {
-            p.kill();
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
-    }
+    Run run(const QStringList& arguments) const { return runProgram(program_, arguments); }
 
 private:
     QTemporaryDir dir_;

@@ -20,8 +20,9 @@ struct SimLine
     explicit SimLine(const QStringList& simOptions) : SimLine(simOptions, ownClock, ownEvents) {}
     SimLine(const QStringList& simOptions, Clock& clock, JobEvents& events)
         : sim(simOptions),
-          link(traced, clock, [this](int) { return sim.devicePath(); }),
-          context{link, status, prompts, events, run}
+          link(traced, clock, [this](int) { return sim.devicePath(); }), context{link, status,
+                                                                                 prompts, events,
+                                                                                 run}
     {}
 
     bool open()
