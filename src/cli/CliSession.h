@@ -32,6 +32,10 @@ public:
     ConsolePrompts& prompts() { return prompts_; }
     RunState& run() { return run_; }
 
+    // Whether status texts are printed as they are written (by default they are). A job whose
+    // standard output is a result of its own (the compare) prints that instead.
+    void setStatusPrinted(bool printed) { statusPrinted_ = printed; }
+
     // Opens the chosen port with the standing settings; says why on standard error when not.
     bool openPort(const PortChoice& choice);
 
@@ -44,6 +48,7 @@ private:
     QtSerialPort port_;
     EventLoopClock clock_;
     QString device_; // the port's device while one is chosen
+    bool statusPrinted_ = true;
     SerialLink link_;
     StatusLine status_;
     ConsolePrompts prompts_;

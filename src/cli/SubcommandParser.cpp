@@ -12,6 +12,7 @@ namespace {
 const QString HelpName = QStringLiteral("help");
 const QString QuietName = QStringLiteral("quiet");
 const QString PortName = QStringLiteral("port");
+const QString FastName = QStringLiteral("fast");
 constexpr int HighestRecipe = 99;
 
 } // namespace
@@ -39,6 +40,20 @@ void SubcommandParser::addPortOption()
         QStringLiteral("COM port 1 to 10 (mapped in config.ini), or a device path. Default: "
                        "the port config.ini saves."),
         QStringLiteral("PORT")));
+}
+
+void SubcommandParser::addFastOption()
+{
+    addOption(QCommandLineOption(
+        FastName, QStringLiteral("Fast transfer: take each reply as soon as it is complete "
+                                 "instead of waiting 500 ms for it. For controllers that answer "
+                                 "at once; a missing reply is asked for once more at the usual "
+                                 "pace.")));
+}
+
+TransferMode SubcommandParser::transferMode() const
+{
+    return parser_.isSet(FastName) ? TransferMode::Fast : TransferMode::Paced;
 }
 
 bool SubcommandParser::parse(const QStringList& arguments, Console& console)
@@ -78,6 +93,36 @@ int SubcommandParser::number(const QString& name, int min, int max) const
                              .arg(max));
     }
     return n;
+}
+
+QString SubcommandParser::wholeNumberText(const QString& name) const
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString text = parser_.value(name);
+    if (!whole.match(text).hasMatch()) {
+        throw UsageError(QStringLiteral("--%1 %2: give a whole number").arg(name, text));
+    }
+    return text;
+}
+
+RecipeSelection SubcommandParser::recipeSelection() const
+{
+    const QString select = QStringLiteral("select");
+    const QString upTo = QStringLiteral("up-to");
+    exclusive(select, upTo);
+    // The choices the recipe selection dialog would hold: "All" unless told otherwise.
+    RecipeSelection selection;
+    if (parser_.isSet(select)) {
+        selection.optionClicked(RecipeSelection::Selection);
+        for (const int r : recipeList(select)) {
+            selection.setChecked(r, true);
+        }
+    }
+    if (parser_.isSet(upTo)) {
+        selection.setNumberText(QString::number(number(upTo, 0, HighestRecipe)));
+        selection.optionClicked(RecipeSelection::UpTo);
+    }
+    return selection;
 }
 
 QList<int> SubcommandParser::recipeList(const QString& name) const
