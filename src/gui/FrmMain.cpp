@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "WindowFrame.h"
 
+#include "app/FastTransferSetting.h"
 #include "app/Locale.h"
 #include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
@@ -84,6 +85,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
+    compareJobs = std::make_unique<CompareJobs>(*this);
     connectJobs();
 
     fitIntoFrame();
@@ -119,6 +121,13 @@ void FrmMain::buildMenus()
     }
     connect(&ports_, &ComPortSelection::menuChanged, this, &FrmMain::showComMenu);
     showComMenu();
+    // A preference for the next job, saved at once; it may change while a job runs.
+    comPort->addSeparator();
+    MnuFastTransfer = comPort->addAction(QStringLiteral("Fast transfer"));
+    MnuFastTransfer->setObjectName(QStringLiteral("MnuFastTransfer"));
+    MnuFastTransfer->setCheckable(true);
+    connect(MnuFastTransfer, &QAction::triggered, this,
+            [this](bool checked) { saveFastTransfer(run_.ConfigPath, checked); });
 
     MnuHelp = menuBar()->addAction(QStringLiteral("Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
@@ -157,7 +166,13 @@ void FrmMain::Form_Load()
     run_.DecimalComma = usesDecimalComma(QLocale::system());
     run_.ConfigPath = configPathIn(programFolder_);
     ports_.SetComPort();
+    MnuFastTransfer->setChecked(readFastTransfer(run_.ConfigPath));
     InitParameterTables();
+}
+
+TransferMode FrmMain::transferMode() const
+{
+    return transferModeFor(MnuFastTransfer->isChecked());
 }
 
 std::optional<JobOutcome> FrmMain::runJob(JobKind kind,
