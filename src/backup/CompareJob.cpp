@@ -4,6 +4,7 @@
 #include "BackupFileValues.h"
 #include "BackupFiles.h"
 #include "Identification.h"
+#include "RestoreRuns.h"
 
 #include <algorithm>
 
@@ -136,6 +137,24 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison
     const int differences = comparison.differences();
     const QString summary = differenceSummary(differences);
     return differences == 0 ? succeedWith(ctx, summary) : failWith(ctx, summary);
+}
+
+JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
+                              TransferMode mode, Comparison& comparison,
+                              const std::function<void()>& beforeCompare)
+{
+    comparison = Comparison();
+    const JobOutcome restored = runRestore(ctx, folder, recipesOnly, mode);
+    if (!restored.succeeded) {
+        return restored;
+    }
+    beforeCompare();
+    CompareRequest request;
+    request.folder = folder;
+    request.recipesOnly = recipesOnly;
+    request.fileRecipesOnly = true;
+    request.mode = mode;
+    return runCompare(ctx, request, comparison);
 }
 
 } // namespace zcv

@@ -26,4 +26,10 @@ struct CompareRequest
 // be read. comparison gets the compared values once both sides are read.
 JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison);
 
+// A restore proven: the restore, and when it ended "Finished", the compare of the unit with the
+// same files over the recipes they hold, in the same mode. beforeCompare runs between the two.
+JobOutcome runVerifiedRestore(
+    JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode,
+    Comparison& comparison, const std::function<void()>& beforeCompare = [] {});
+
 } // namespace zcv

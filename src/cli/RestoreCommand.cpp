@@ -39,25 +39,22 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
         return ExitJobFailed;
     }
     return session.runJob([&](JobContext& ctx) {
-        const JobOutcome restored = runRestore(ctx, dir, recipesOnly, mode);
-        if (!verify || !restored.succeeded) {
-            return restored;
+        if (!verify) {
+            return runRestore(ctx, dir, recipesOnly, mode);
         }
-        // The compare's reading texts stay off standard output; its result goes there.
-        session.setStatusPrinted(false);
-        CompareRequest request;
-        request.folder = dir;
-        request.recipesOnly = recipesOnly;
-        request.fileRecipesOnly = true;
-        request.mode = mode;
         Comparison comparison;
-        const JobOutcome compared = runCompare(ctx, request, comparison);
+        bool comparing = false;
+        // The compare's reading texts stay off standard output; its result goes there.
+        const JobOutcome outcome = runVerifiedRestore(ctx, dir, recipesOnly, mode, comparison, [&] {
+            comparing = true;
+            session.setStatusPrinted(false);
+        });
         if (comparison.complete) {
             printComparison(env.console, comparison);
-        } else {
-            env.console.print(compared.text);
+        } else if (comparing) {
+            env.console.print(outcome.text); // why the unit could not be read back
         }
-        return compared;
+        return outcome;
     });
 }
 
