@@ -40,16 +40,17 @@ enum class CommandKind { Identify, MixLog, Read, Write, Other };
 
 struct Faults
 {
-    bool silent = false;                   // never answers
-    int busyReplies = 0;                   // answers "?10" to this many requests first
-    bool noTerminator = false;             // replies lack their CR
-    bool crlf = false;                     // replies and mix log records end in CR LF
-    qint64 replyDelayMs = 0;               // a slow unit: every reply starts this late
-    QMap<CommandKind, qint64> kindDelayMs; // replies to these kinds start this late instead
+    bool silent = false;       // never answers
+    int busyReplies = 0;       // answers "?10" to this many requests first
+    bool noTerminator = false; // replies lack their CR
+    bool crlf = false;         // replies and mix log records end in CR LF
+    qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
+    QList<CommandFault> at;    // faults of single parameter commands
+    // Replies to these kinds of command start this late instead of replyDelayMs.
+    QMap<CommandKind, qint64> kindDelayMs;
     // A unit that needs time after each reply: a line that ends sooner than this after the end
     // of its last reply is dropped unanswered.
     qint64 recoveryMs = 0;
-    QList<CommandFault> at; // faults of single parameter commands
     // Line faults, counted by the command lines heard (1 = the first line):
     int vanishAfterLines = 0; // the unit is gone once it has answered this many lines
     QByteArray noise;         // bytes the line adds in front of every reply

@@ -250,12 +250,12 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer command line <line> (1: the first heard) <ms> milliseconds late, "
                        "as in 3:2000."),
         QStringLiteral("line:ms"));
-    parser.addOptions(
-        {link,     ident,      earlier,     silent,           busy,          noCr,
-         crlf,     delay,      delayFor,    recovery,         charTime,      recipes,
-         state,    writeState, setValue,    failAt,           mixLog,        mixLogRecords,
-         bootMs,   flashFault, rebootIdent, vanishAfterLines, vanishAfterMs, noise,
-         cutReply, stall});
+    parser.addOptions({link,   ident,      earlier,     silent,           busy,
+                       noCr,   crlf,       delay,       charTime,         recipes,
+                       state,  writeState, failAt,      mixLog,           mixLogRecords,
+                       bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs,
+                       noise,  cutReply,   stall});
+    parser.addOptions({delayFor, recovery, setValue});
     parser.process(app);
 
     zsim::UnitOptions options;
