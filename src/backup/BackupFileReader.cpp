@@ -1,6 +1,20 @@
 #include "BackupFileReader.h"
 
+#include <limits>
+
 namespace zcv {
+
+std::function<void()> keepWindowAlive(Clock& clock)
+{
+    constexpr qint64 PumpIntervalMs = 5;
+    return [&clock, due = std::numeric_limits<qint64>::min()]() mutable {
+        const qint64 now = clock.nowMs();
+        if (now >= due) {
+            clock.pumpEvents();
+            due = now + PumpIntervalMs;
+        }
+    };
+}
 
 BackupFileReader::BackupFileReader(const QString& path, std::function<void()> beforeEachByte)
     : file_(path), beforeEachByte_(std::move(beforeEachByte))
@@ -69,6 +83,27 @@ BackupFileReader::FieldEnd BackupFileReader::readField(QByteArray& field)
         }
     }
     return FieldEnd::EndOfFile;
+}
+
+BackupFileReader::Record BackupFileReader::readRecord()
+{
+    Record record;
+    QByteArray field;
+    while (true) {
+        const auto end = readField(field);
+        record.fields.append(field);
+        if (end == FieldEnd::LineEnd) {
+            return record;
+        }
+        if (end == FieldEnd::EndOfFile) {
+            record.endOfFile = true;
+            return record;
+        }
+        if (end == FieldEnd::TooLong) {
+            record.tooLong = true;
+            return record;
+        }
+    }
 }
 
 } // namespace zcv

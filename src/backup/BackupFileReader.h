@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Clock.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -33,6 +35,25 @@ public:
     // The next field of the value part and what ended it.
     FieldEnd readField(QByteArray& field);
 
+    // One line of the recipe file: field 0 is the recipe number, then one field per TAB.
+    struct Record
+    {
+        QList<QByteArray> fields;
+        bool endOfFile = false;
+        bool tooLong = false; // a field reached MaxFieldLength; the record is incomplete
+
+        // The field, or nothing when the record is too short to hold it or it is empty.
+        std::optional<QByteArray> value(int k) const
+        {
+            if (k >= fields.size() || fields[k].isEmpty()) {
+                return std::nullopt;
+            }
+            return fields[k];
+        }
+    };
+    // The fields up to the next CR, or to the end of the file.
+    Record readRecord();
+
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
 
@@ -46,5 +67,10 @@ private:
     qint64 blockLength_ = 0; // bytes of block_ that hold file bytes
     qsizetype blockPos_ = 0;
 };
+
+// What a reader runs before each byte: the window's events, pumped at most every few
+// milliseconds. Pumping before every byte makes a large file take minutes on the real clock,
+// and the window is no more responsive for it.
+std::function<void()> keepWindowAlive(Clock& clock);
 
 } // namespace zcv

@@ -2,7 +2,6 @@
 
 #include "BackupFiles.h"
 #include "NumberText.h"
-#include "ParameterTables.h"
 
 #include <QFile>
 
@@ -46,16 +45,9 @@ std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
 
 JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
 {
-    const ParameterTables& t = parameterTables();
-    qint64 chosenRecipes = 0;
-    for (int r = 1; r <= request.recipeLimit; ++r) {
-        chosenRecipes += request.chosen(r) ? 1 : 0;
-    }
-    // A unit may hold fewer recipes than asked for: its "?12" ends the run early.
-    JobSteps reads(ctx.events,
-                   (request.recipesOnly ? 0 : t.SystemParamCount) +
-                       chosenRecipes * t.RecipeParamCount,
-                   chosenRecipes > 0);
+    const TransferModeScope mode(ctx.link, request.mode);
+    JobSteps reads =
+        plannedReads(ctx.events, request.recipesOnly, request.chosen, request.recipeLimit);
     if (!request.recipesOnly) {
         const JobOutcome system = BackupSystem(ctx, request.folder, reads);
         if (!system.succeeded) {

@@ -26,6 +26,7 @@ struct BackupRequest
     bool recipesOnly = false;
     RecipeChoice chosen;
     qint16 recipeLimit = 99;
+    TransferMode mode = TransferMode::Paced;
 };
 
 // The system run unless recipesOnly, then the recipe run unless the system run failed.

@@ -4,51 +4,36 @@
 #include "Identification.h"
 #include "ParameterTables.h"
 
-#include "link/ControllerCommands.h"
-#include "link/Timing.h"
-
 #include <QFile>
-
-#include <optional>
 
 namespace zcv {
 namespace {
 
-enum class Read { Value, NoFurtherParameter, NoFurtherRecipe, Failed };
-
-Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value)
-{
-    if (ctx.link.SendCommand(command, timing::CommandReplyWait.count(), value) == 0 ||
-        value == commands::ReplyBusy) {
-        return Read::Failed;
-    }
-    if (value == commands::ReplyNoParameter) {
-        return Read::NoFurtherParameter;
-    }
-    if (value == commands::ReplyNoRecipe) {
-        return Read::NoFurtherRecipe;
-    }
-    return Read::Value;
-}
+const QString Backup = QStringLiteral("Backup");
 
 // A backup file as the runs write it: created with its header and label lines, then opened
 // again for the marker and value lines. Every write is checked, so a full disk or a vanished
-// folder ends the run instead of passing as a success. create() only proves that the file can
-// be written: an earlier backup in it is emptied by writeHead(), once the unit has answered,
-// and left as it was by abandon().
-class BackupFileWriter
+// folder ends the run instead of passing as a success. prepare() only proves that the file can
+// be written: an earlier backup in it is emptied once the unit has answered, and left as it was
+// by abandon().
+class BackupFileWriter : public UnitReadSink
 {
 public:
-    explicit BackupFileWriter(QString path) : file_(std::move(path)) {}
+    BackupFileWriter(JobContext& ctx, const QString& folder, const char* fileName, bool recipes)
+        : ctx_(ctx), file_(backupFilePath(folder, fileName)), fileName_(fileName), recipes_(recipes)
+    {}
 
-    bool create()
+    std::optional<QString> prepare() override
     {
         existed_ = file_.exists();
-        return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            return QStringLiteral("Invalid directory name - please check");
+        }
+        return std::nullopt;
     }
 
     // The run ends before anything was written: the file is as it was before the run.
-    void abandon()
+    void abandon() override
     {
         file_.close();
         if (!existed_) {
@@ -56,14 +41,34 @@ public:
         }
     }
 
-    bool writeHead(const QByteArray& header, const QByteArray& labels)
+    std::optional<QString> identified(const QByteArray& ident) override
     {
+        const ParameterTables& t = parameterTables();
+        const int count = recipes_ ? t.RecipeParamCount : t.SystemParamCount;
+        const int names = NewUnit(ident) ? count : count - 1;
+        const QByteArray header = backupfile::headerLine(ident, ctx_.wallClock(), ctx_.locale);
+        const QByteArray labels =
+            recipes_ ? backupfile::recipeLabelLine(names) : backupfile::systemLabelLine(names);
         const bool written = file_.resize(0) && write(header) && write(labels);
         file_.close();
-        return written && file_.open(QIODevice::Append | QIODevice::Unbuffered) &&
-               write(backupfile::MarkerLine);
+        if (!written || !file_.open(QIODevice::Append | QIODevice::Unbuffered) ||
+            !write(backupfile::MarkerLine)) {
+            return failure();
+        }
+        return std::nullopt;
     }
 
+    std::optional<QString> systemValues(const QList<QByteArray>& values) override
+    {
+        return written(backupfile::systemValueLine(values));
+    }
+
+    std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) override
+    {
+        return written(backupfile::recipeValueLine(recipe, values));
+    }
+
+private:
     // A file whose folder was removed under the run still takes bytes, into nowhere; that is
     // a failed write too.
     bool write(const QByteArray& bytes)
@@ -71,144 +76,36 @@ public:
         return file_.write(bytes) == bytes.size() && file_.exists();
     }
 
-private:
+    std::optional<QString> written(const QByteArray& line)
+    {
+        return write(line) ? std::nullopt : std::optional<QString>(failure());
+    }
+
+    QString failure() const
+    {
+        return QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName_);
+    }
+
+    JobContext& ctx_;
     QFile file_;
+    const char* fileName_;
+    bool recipes_;
     bool existed_ = false;
 };
-
-// A unit that does not answer its identification at all is not there (unplugged, switched
-// off, the wrong port), and one that stays busy cannot be read: the run ends before it touches
-// the backup file, so that an earlier backup survives. The system run goes on with a busy unit.
-std::optional<QString> unavailable(const Identification& id, bool busyEndsTheRun)
-{
-    if (!id.answered) {
-        return QStringLiteral("Error - no response - Backup cancelled");
-    }
-    if (id.gaveUp && busyEndsTheRun) {
-        return QStringLiteral("Error - controller busy - Backup cancelled");
-    }
-    return std::nullopt;
-}
-
-QString writeFailure(const char* fileName)
-{
-    return QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName);
-}
 
 } // namespace
 
 JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads)
 {
-    const ParameterTables& t = parameterTables();
-    BackupFileWriter file(backupFilePath(folder, SystemFileName));
-    if (!file.create()) {
-        return failWith(ctx, QStringLiteral("Invalid directory name - please check"));
-    }
-    reads.beginStage(QStringLiteral("System parameters"));
-    const Identification id = identifyForBackup(ctx);
-    if (const auto why = unavailable(id, false)) {
-        file.abandon();
-        return failWith(ctx, *why);
-    }
-    const int names = NewUnit(id.reply) ? t.SystemParamCount : t.SystemParamCount - 1;
-    if (!file.writeHead(backupfile::headerLine(id.reply, ctx.wallClock(), ctx.locale),
-                        backupfile::systemLabelLine(names))) {
-        return failWith(ctx, writeFailure(SystemFileName));
-    }
-
-    QList<QByteArray> values;
-    std::optional<JobOutcome> failed;
-    const int first = ParameterTables::FirstSystemParameter;
-    const int last = first + t.SystemParamCount - 1;
-    for (int p = first; p <= last; ++p) {
-        ctx.status.set(QStringLiteral("Parameter %1").arg(p));
-        QByteArray value;
-        const Read read = readParameter(ctx, commands::readSystemParameter(p), value);
-        reads.done();
-        if (read == Read::NoFurtherParameter) {
-            reads.skip(last - p);
-            break;
-        }
-        if (read == Read::Failed) {
-            failed =
-                failWith(ctx, QStringLiteral("Error - parameter %1 - Backup cancelled").arg(p));
-            break;
-        }
-        values.append(value);
-    }
-    // Also after a failure: the line keeps what was read so far.
-    if (!file.write(backupfile::systemValueLine(values))) {
-        return failWith(ctx, writeFailure(SystemFileName));
-    }
-    if (failed) {
-        return *failed;
-    }
-    return succeedWith(ctx, QStringLiteral("Finished"));
+    BackupFileWriter file(ctx, folder, SystemFileName, false);
+    return readSystemParameters(ctx, file, reads, Backup);
 }
 
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
                          qint16 recipeLimit, JobSteps& reads)
 {
-    const ParameterTables& t = parameterTables();
-    // The dots run from the start of the run until just before its last text.
-    ctx.events.progressDots(true);
-    const auto end = [&](const std::function<JobOutcome(JobContext&, const QString&)>& outcome,
-                         const QString& text) {
-        ctx.events.progressDots(false);
-        return outcome(ctx, text);
-    };
-    BackupFileWriter file(backupFilePath(folder, RecipeFileName));
-    if (!file.create()) {
-        return end(failWith, QStringLiteral("Invalid directory name - please check"));
-    }
-    reads.beginStage(QStringLiteral("Recipes"));
-    const Identification id = identifyForBackup(ctx);
-    if (const auto why = unavailable(id, true)) {
-        file.abandon();
-        return end(failWith, *why);
-    }
-    const int names = NewUnit(id.reply) ? t.RecipeParamCount : t.RecipeParamCount - 1;
-    if (!file.writeHead(backupfile::headerLine(id.reply, ctx.wallClock(), ctx.locale),
-                        backupfile::recipeLabelLine(names))) {
-        return end(failWith, writeFailure(RecipeFileName));
-    }
-
-    for (int r = 1; r <= recipeLimit; ++r) {
-        ctx.clock().pumpEvents();
-        ctx.status.set(QStringLiteral("Recipe %1").arg(r));
-        if (!chosen(r)) {
-            continue;
-        }
-        QList<QByteArray> values;
-        for (int i = 0; i < t.RecipeParamCount; ++i) {
-            const int p = t.RecipeParamNumbers[i];
-            QByteArray value;
-            const Read read = readParameter(ctx, commands::readRecipeParameter(r, p), value);
-            reads.done();
-            if (read == Read::NoFurtherParameter) {
-                reads.skip(t.RecipeParamCount - 1 - i);
-                break;
-            }
-            if (read == Read::NoFurtherRecipe) {
-                // The unit has no recipe r, nor any after it: the backup is complete.
-                reads.finish();
-                ctx.status.set(QStringLiteral("Backup completed"));
-                return end(succeedWith, QStringLiteral("Finished"));
-            }
-            if (read == Read::Failed) {
-                return end(failWith,
-                           QStringLiteral("Error - recipe %1 parameter %2 - Backup cancelled")
-                               .arg(r)
-                               .arg(p));
-            }
-            values.append(value);
-        }
-        if (!file.write(backupfile::recipeValueLine(r, values))) {
-            return end(failWith, writeFailure(RecipeFileName));
-        }
-    }
-    reads.finish();
-    return end(succeedWith, QStringLiteral("Finished"));
+    BackupFileWriter file(ctx, folder, RecipeFileName, true);
+    return readRecipes(ctx, file, chosen, recipeLimit, reads, Backup);
 }
 
 } // namespace zcv

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "app/JobContext.h"
-#include "app/JobOutcome.h"
-#include "app/JobSteps.h"
-
-#include <functional>
+#include "UnitReads.h"
 
 namespace zcv {
-
-// Which recipes a backup saves (the recipe selection's rule).
-using RecipeChoice = std::function<bool(int recipe)>;
 
 // Each read of a parameter is a step of reads.
 

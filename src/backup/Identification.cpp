@@ -18,10 +18,10 @@ Identification identifyForBackup(JobContext& ctx)
     constexpr int maxRetries = 5;
     const qint64 wait = timing::CommandReplyWait.count();
     Identification id;
-    id.answered = ctx.link.SendCommand(commands::Identify, wait, id.reply) != 0;
+    id.answered = ctx.link.transferCommand(commands::Identify, wait, id.reply) != 0;
     int retries = 0;
     while (id.reply == commands::ReplyBusy) {
-        id.answered = ctx.link.SendCommand(commands::Identify, wait, id.reply) != 0;
+        id.answered = ctx.link.transferCommand(commands::Identify, wait, id.reply) != 0;
         ctx.link.WaitMs(timing::SettlePause.count());
         if (++retries == maxRetries) {
             id.gaveUp = true;

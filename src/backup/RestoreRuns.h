@@ -16,7 +16,8 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder);
 
 // Restore pressed: the system run (unless recipesOnly), then the recipe run when the system run
-// succeeded.
-JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly);
+// succeeded, exchanging the commands in the given mode.
+JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
+                      TransferMode mode = TransferMode::Paced);
 
 } // namespace zcv

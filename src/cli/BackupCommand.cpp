@@ -1,12 +1,11 @@
 // zcv backup [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to N] [--limit N]
-//            [--overwrite]
+//            [--overwrite] [--fast]
 
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
 #include "backup/BackupJob.h"
 #include "backup/ParameterTables.h"
-#include "backup/RecipeSelection.h"
 
 namespace zcv::cli {
 
@@ -28,32 +27,22 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("overwrite"),
                       QStringLiteral("Overwrite existing backup files without asking.")});
+    parser.addFastOption();
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
     }
     parser.positional(0, {});
     const QString dir = parser.required(QStringLiteral("dir"));
-    parser.exclusive(QStringLiteral("select"), QStringLiteral("up-to"));
-    // The choices the recipe selection dialog would hold: "All" unless told otherwise.
-    RecipeSelection selection;
-    if (parser.isSet(QStringLiteral("select"))) {
-        selection.optionClicked(RecipeSelection::Selection);
-        for (const int r : parser.recipeList(QStringLiteral("select"))) {
-            selection.setChecked(r, true);
-        }
-    }
-    if (parser.isSet(QStringLiteral("up-to"))) {
-        selection.setNumberText(QString::number(parser.number(QStringLiteral("up-to"), 0, 99)));
-        selection.optionClicked(RecipeSelection::UpTo);
-    }
-    // As the recipe count box would hold it: clamped to 1..99, 99 for no number.
+    const RecipeSelection selection = parser.recipeSelection();
+    // A whole number, then taken as the recipe count box takes it: clamped to 1..99.
     const QString limit = parser.isSet(QStringLiteral("limit"))
-                              ? parser.value(QStringLiteral("limit"))
+                              ? parser.wholeNumberText(QStringLiteral("limit"))
                               : QStringLiteral("99");
     const PortChoice port = parser.port(env.configPath);
     const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+    const bool overwrite = parser.isSet(QStringLiteral("overwrite"));
 
-    if (!parser.isSet(QStringLiteral("overwrite"))) {
+    if (!overwrite) {
         if (const QString question = overwriteQuestion(dir); !question.isEmpty()) {
             env.console.print(question.section(QLatin1Char('\r'), 0, 0));
             return ExitJobFailed;
@@ -61,17 +50,19 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
     }
     InitParameterTables();
     CliSession session(env);
-    session.prompts().setConfirmAnswer(true);
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
     return session.runJob([&](JobContext& ctx) {
-        const std::optional<qint16> recipeLimit = startBackup(ctx, dir, limit);
+        // With --overwrite nothing asks; without it, files that appeared meanwhile are asked
+        // about on standard input.
+        const std::optional<qint16> recipeLimit =
+            overwrite ? recipeLimitFrom(limit) : startBackup(ctx, dir, limit);
         if (!recipeLimit) {
             return JobOutcome::failure(QString());
         }
-        return runBackup(
-            ctx, {dir, recipesOnly, [&](int r) { return selection.isChosen(r); }, *recipeLimit});
+        return runBackup(ctx, {dir, recipesOnly, [&](int r) { return selection.isChosen(r); },
+                               *recipeLimit, parser.transferMode()});
     });
 }
 

@@ -20,7 +20,7 @@ CliSession::CliSession(CliEnvironment& env)
     run_.DecimalComma = usesDecimalComma(QLocale());
     QObject::connect(&status_, &StatusLine::written, [this](const QString& text) {
         // Clearing the status line is no news for the reader.
-        if (!text.isEmpty()) {
+        if (statusPrinted_ && !text.isEmpty()) {
             env_.console.print(text);
         }
     });

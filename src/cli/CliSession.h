@@ -44,6 +44,10 @@ public:
     ConsolePrompts& prompts() { return prompts_; }
     RunState& run() { return run_; }
 
+    // Whether status texts are printed as they are written (by default they are). A job whose
+    // standard output is a result of its own (the compare) prints that instead.
+    void setStatusPrinted(bool printed) { statusPrinted_ = printed; }
+
     // Opens the chosen port with the standing settings, tracing the line when asked to; says
     // why and what to do on standard error when it does not open.
     bool openPort(const PortChoice& choice);
@@ -61,6 +65,7 @@ private:
     TracedPort tracedPort_{port_}; // passes calls on unless a trace is asked for
     EventLoopClock clock_;
     QString device_; // the port's device while one is chosen
+    bool statusPrinted_ = true;
     SerialLink link_;
     StatusLine status_;
     ConsolePrompts prompts_;

@@ -1,8 +1,10 @@
-// zcv restore [--port PORT] --dir DIR [--recipes-only]
+// zcv restore [--port PORT] --dir DIR [--recipes-only] [--fast] [--verify]
 
+#include "CompareOutput.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
+#include "backup/CompareJob.h"
 #include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 
@@ -16,6 +18,11 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("recipes-only"),
                       QStringLiteral("Restore the recipes only, not the system parameters.")});
+    parser.addFastOption();
+    parser.addOption({QStringLiteral("verify"),
+                      QStringLiteral("After a restore that finished, compare the controller with "
+                                     "the files as \"zcv compare\" does, over the recipes the "
+                                     "file holds; exit 1 on any difference.")});
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
     }
@@ -23,13 +30,32 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     const QString dir = parser.required(QStringLiteral("dir"));
     const PortChoice port = parser.port(env.configPath);
     const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+    const bool verify = parser.isSet(QStringLiteral("verify"));
+    const TransferMode mode = parser.transferMode();
 
     InitParameterTables();
     CliSession session(env);
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob([&](JobContext& ctx) { return runRestore(ctx, dir, recipesOnly); });
+    return session.runJob([&](JobContext& ctx) {
+        if (!verify) {
+            return runRestore(ctx, dir, recipesOnly, mode);
+        }
+        Comparison comparison;
+        bool comparing = false;
+        // The compare's reading texts stay off standard output; its result goes there.
+        const JobOutcome outcome = runVerifiedRestore(ctx, dir, recipesOnly, mode, comparison, [&] {
+            comparing = true;
+            session.setStatusPrinted(false);
+        });
+        if (comparison.complete) {
+            printComparison(env.console, comparison);
+        } else if (comparing) {
+            env.console.print(outcome.text); // why the unit could not be read back
+        }
+        return outcome;
+    });
 }
 
 } // namespace zcv::cli

@@ -13,6 +13,7 @@ const QString HelpName = QStringLiteral("help");
 const QString QuietName = QStringLiteral("quiet");
 const QString PortName = QStringLiteral("port");
 const QString TraceName = QStringLiteral("trace");
+const QString FastName = QStringLiteral("fast");
 constexpr int HighestRecipe = 99;
 
 } // namespace
@@ -53,6 +54,20 @@ void SubcommandParser::addTraceOption()
     hasTraceOption_ = true;
 }
 
+void SubcommandParser::addFastOption()
+{
+    addOption(QCommandLineOption(
+        FastName, QStringLiteral("Fast transfer: take each reply as soon as it is complete "
+                                 "instead of waiting 500 ms for it. For controllers that answer "
+                                 "at once; a missing reply is asked for once more at the usual "
+                                 "pace.")));
+}
+
+TransferMode SubcommandParser::transferMode() const
+{
+    return parser_.isSet(FastName) ? TransferMode::Fast : TransferMode::Paced;
+}
+
 bool SubcommandParser::parse(const QStringList& arguments, Console& console)
 {
     // The parser takes the program name first.
@@ -90,6 +105,36 @@ int SubcommandParser::number(const QString& name, int min, int max) const
                              .arg(max));
     }
     return n;
+}
+
+QString SubcommandParser::wholeNumberText(const QString& name) const
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString text = parser_.value(name);
+    if (!whole.match(text).hasMatch()) {
+        throw UsageError(QStringLiteral("--%1 %2: give a whole number").arg(name, text));
+    }
+    return text;
+}
+
+RecipeSelection SubcommandParser::recipeSelection() const
+{
+    const QString select = QStringLiteral("select");
+    const QString upTo = QStringLiteral("up-to");
+    exclusive(select, upTo);
+    // The choices the recipe selection dialog would hold: "All" unless told otherwise.
+    RecipeSelection selection;
+    if (parser_.isSet(select)) {
+        selection.optionClicked(RecipeSelection::Selection);
+        for (const int r : recipeList(select)) {
+            selection.setChecked(r, true);
+        }
+    }
+    if (parser_.isSet(upTo)) {
+        selection.setNumberText(QString::number(number(upTo, 0, HighestRecipe)));
+        selection.optionClicked(RecipeSelection::UpTo);
+    }
+    return selection;
 }
 
 QList<int> SubcommandParser::recipeList(const QString& name) const

@@ -4,6 +4,9 @@
 #include "PortArgument.h"
 #include "Subcommand.h"
 
+#include "backup/RecipeSelection.h"
+#include "link/SerialLink.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -20,6 +23,10 @@ public:
     void addPortOption();
     // --trace FILE alone.
     void addTraceOption();
+    // --fast, for the backup, the restore and the compare; transferMode() says whether it was
+    // given.
+    void addFastOption();
+    TransferMode transferMode() const;
 
     // Parses the arguments after the subcommand's name. Returns false when --help was asked
     // for: the help is then printed and the subcommand ends with ExitSuccess.
@@ -31,8 +38,14 @@ public:
     QString required(const QString& name) const;
     // The value of an option as a whole number from min to max.
     int number(const QString& name, int min, int max) const;
+    // The value of an option that must be a whole number, of any size; throws for anything else
+    // ("many", "2.5", "").
+    QString wholeNumberText(const QString& name) const;
     // A list of recipe numbers such as "1,3,5-9", each from 1 to 99; sorted, no repeats.
     QList<int> recipeList(const QString& name) const;
+    // --select LIST and --up-to N (at most one of them) as the recipe selection dialog would
+    // hold them; "All" when neither is given.
+    RecipeSelection recipeSelection() const;
     // Throws unless exactly count positional arguments were given; returns them.
     QStringList positional(int count, const QString& names) const;
     // Throws when both options are given.

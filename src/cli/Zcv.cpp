@@ -59,6 +59,9 @@ QString usageText()
         "to standard error. \"zcv COMMAND --help\" describes a command's options.\n"
         "While a job runs on a terminal, a progress line on standard error shows how far it is\n"
         "and the time left; --quiet (before or after COMMAND) leaves it out.\n"
+        "zcv compare (and restore --verify after its restore) prints one line per difference,\n"
+        "then \"No differences\" or \"N difference(s)\"; differences make it exit 1. --fast takes\n"
+        "each reply as soon as it is complete, for controllers that answer at once.\n"
         "\n"
         "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
     return text;

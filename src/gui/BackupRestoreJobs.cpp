@@ -82,7 +82,7 @@ void BackupRestoreJobs::okButton_Click()
     const BackupRequest request{
         folders_->path(), page_.OptionRecipe->isChecked(),
         [selection = recipeSelection()->selection()](int r) { return selection.isChosen(r); },
-        recipeLimit_};
+        recipeLimit_, window_.transferMode()};
     window_.runJob(JobKind::Backup, [&](JobContext& ctx) { return runBackup(ctx, request); });
 }
 
@@ -90,8 +90,9 @@ void BackupRestoreJobs::CmdRestore_Click()
 {
     const QString folder = folders_->path();
     const bool recipesOnly = page_.OptionRecipe->isChecked();
+    const TransferMode mode = window_.transferMode();
     window_.runJob(JobKind::Restore,
-                   [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly); });
+                   [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
 }
 
 } // namespace zcv::gui

@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "WindowFrame.h"
 
+#include "app/FastTransferSetting.h"
 #include "app/Locale.h"
 #include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
@@ -87,6 +88,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
+    compareJobs = std::make_unique<CompareJobs>(*this);
     connectJobs();
 
     fitIntoFrame();
@@ -134,6 +136,13 @@ void FrmMain::buildMenus()
     // Adapters come and go: the captions say what is there when the menu opens.
     connect(comPort, &QMenu::aboutToShow, this, &FrmMain::showComMenu);
     showComMenu();
+    // A preference for the next job, saved at once; it may change while a job runs.
+    comPort->addSeparator();
+    MnuFastTransfer = comPort->addAction(QStringLiteral("Fast transfer"));
+    MnuFastTransfer->setObjectName(QStringLiteral("MnuFastTransfer"));
+    MnuFastTransfer->setCheckable(true);
+    connect(MnuFastTransfer, &QAction::triggered, this,
+            [this](bool checked) { saveFastTransfer(run_.ConfigPath, checked); });
 
     MnuHelp = menuBar()->addAction(QStringLiteral("Help"));
     MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
@@ -172,7 +181,13 @@ void FrmMain::Form_Load()
     run_.DecimalComma = usesDecimalComma(QLocale::system());
     run_.ConfigPath = configPathIn(programFolder_);
     ports_.SetComPort();
+    MnuFastTransfer->setChecked(readFastTransfer(run_.ConfigPath));
     InitParameterTables();
+}
+
+TransferMode FrmMain::transferMode() const
+{
+    return transferModeFor(MnuFastTransfer->isChecked());
 }
 
 std::optional<JobOutcome> FrmMain::runJob(JobKind kind,

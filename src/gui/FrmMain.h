@@ -2,6 +2,7 @@
 
 #include "BackupRestoreJobs.h"
 #include "BackupRestorePage.h"
+#include "CompareJobs.h"
 #include "FirmwareUpgradePage.h"
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
@@ -59,6 +60,9 @@ public:
     std::optional<JobOutcome> runJob(JobKind kind,
                                      const std::function<JobOutcome(JobContext&)>& job);
     WindowJobRunner& jobs() { return *jobs_; }
+    // How the backup, the restore and the compare exchange their commands: fast when the
+    // "Fast transfer" entry is checked.
+    TransferMode transferMode() const;
     JobContext& jobContext() { return jobs_->context(); }
 
     // The open help window, if any.
@@ -72,9 +76,11 @@ public:
     std::unique_ptr<MixLogPage> mixLog;
     std::unique_ptr<FormatFilesPage> formatFiles;
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
+    std::unique_ptr<CompareJobs> compareJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuAssignPorts = nullptr; // "Assign Ports...", after the ports
     QAction* MnuTraceLine = nullptr;   // "Trace line to file...", checked while tracing
+    QAction* MnuFastTransfer = nullptr;                         // checkable, below the ports
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge.

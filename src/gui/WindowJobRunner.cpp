@@ -27,6 +27,7 @@ bool WindowJobRunner::locksPages(JobKind kind)
     case JobKind::MixLog:
     case JobKind::RecipeReport:
     case JobKind::SystemReport:
+    case JobKind::Compare: // it reads the folder and the option of the backup page
         return true;
     case JobKind::Backup:
     case JobKind::Upgrade:

@@ -19,7 +19,7 @@ class QTimer;
 namespace zcv::gui {
 
 // The jobs of the window, for the rules of what the window allows while each runs.
-enum class JobKind { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport };
+enum class JobKind { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport, Compare };
 
 // Runs the window's jobs, one at a time, and shows what they report: the progress bar, the
 // status line's dots, the mix log's file and the upgrade page. While a job runs, the page
@@ -65,8 +65,8 @@ signals:
     void runningChanged(bool running);
 
 private:
-    // The page rules of a job's whole run: the restore, the mix log download and the reports
-    // keep the user on the page they started from.
+    // The page rules of a job's whole run: the restore, the mix log download, the reports and
+    // the compare keep the user on the page they started from.
     static bool locksPages(JobKind kind);
     void setFlashTabsEnabled(bool enabled);
     void endRun();

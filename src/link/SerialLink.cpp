@@ -109,4 +109,87 @@ int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray
     }
 }
 
+bool SerialLink::collectArrived(QByteArray& reply, bool& overlong)
+{
+    while (port_.isOpen() && port_.inputWaiting() > 0) {
+        const QByteArray got = port_.read();
+        if (got.isEmpty()) {
+            return false;
+        }
+        for (const char c : got) {
+            if (c == '\r') {
+                return true;
+            }
+            if (reply.size() >= timing::MaxReplyLength) {
+                overlong = true;
+                return false;
+            }
+            if (c != '\n') {
+                reply.append(c);
+            }
+        }
+    }
+    return false;
+}
+
+int SerialLink::SendCommandFast(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+{
+    reply.clear();
+    if (!port_.isOpen()) {
+        lastError_ = QStringLiteral("the port is not open");
+        return 0;
+    }
+    port_.clearOutput();
+    port_.clearInput();
+    if (!port_.write(command + '\r')) {
+        lastError_ = port_.errorString();
+        return 0;
+    }
+    if (!drainOutput()) {
+        return 0;
+    }
+    const qint64 sentAt = clock_.nowMs();
+    // Sleeps in the event loop until a character is there; a closed port ends the wait too.
+    const auto arrived = [this] { return !port_.isOpen() || port_.inputWaiting() > 0; };
+    if (!clock_.waitUntil(waitMs, arrived)) {
+        return 0; // the reply did not begin within the command's wait
+    }
+    const qint64 beganAt = clock_.nowMs();
+    bool overlong = false;
+    while (!collectArrived(reply, overlong)) {
+        if (!port_.isOpen()) {
+            lastError_ = port_.errorString().isEmpty() ? QStringLiteral("the port closed")
+                                                       : port_.errorString();
+            return 0;
+        }
+        if (overlong) {
+            lastError_ = QStringLiteral("the reply has no line end");
+            return 0;
+        }
+        if (!clock_.waitUntil(timing::FastCharGapBound.count(), arrived)) {
+            return 0; // the reply stalled
+        }
+    }
+    qint64 settle = timing::FastSettleGap.count();
+    if (command.endsWith('\r')) {
+        // A second CR went out: an answer to it comes about one reply time later.
+        settle += beganAt - sentAt;
+    }
+    WaitMs(settle);
+    return 1;
+}
+
+int SerialLink::transferCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+{
+    if (transferMode_ == TransferMode::Paced) {
+        return SendCommand(command, waitMs, reply);
+    }
+    if (SendCommandFast(command, waitMs, reply) != 0) {
+        return 1;
+    }
+    // Missing in fast mode: asked once more at the pace the controller is promised. Reads and
+    // writes of one value are safe to repeat.
+    return SendCommand(command, waitMs, reply);
+}
+
 } // namespace zcv

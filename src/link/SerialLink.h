@@ -10,6 +10,11 @@
 
 namespace zcv {
 
+// How the backup, the restore and the compare exchange their commands: paced, waiting the whole
+// command wait for every reply as the controller is promised, or fast, taking each reply as soon
+// as it is complete. The mix log and the upgrade are always paced.
+enum class TransferMode { Paced, Fast };
+
 // The one serial line to the controller: which port it is on, how it is opened, and the
 // request/reply exchange that every line command goes through.
 class SerialLink
@@ -39,6 +44,17 @@ public:
     // Line feeds are dropped from the reply. A closed or failing port gives 0 at once.
     int SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply);
 
+    // The fast exchange: the same line out, and the reply taken as soon as its CR arrives.
+    // waitMs is the deadline for the reply to begin; once it has begun, a pause between two
+    // characters longer than FastCharGapBound ends it as missing (0). A complete reply is
+    // followed by the settling gap (Timing.h) before the call returns.
+    int SendCommandFast(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+
+    // The exchange of the running transfer job: SendCommand when paced; when fast,
+    // SendCommandFast, and a reply missing there is asked for once more with SendCommand.
+    int transferCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+    TransferMode transferMode() const { return transferMode_; }
+
     // Waits at least ms milliseconds, keeping the window alive.
     void WaitMs(qint64 ms) { clock_.waitMs(ms); }
 
@@ -49,11 +65,36 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
+    friend class TransferModeScope;
+    // Takes the characters that have arrived; true once a CR ended the reply. A reply that
+    // grows past MaxReplyLength without a CR sets overlong.
+    bool collectArrived(QByteArray& reply, bool& overlong);
+
     SerialPort& port_;
     Clock& clock_;
     PortNamer namer_;
     int comPortNumber_ = 0;
     QString lastError_;
+    TransferMode transferMode_ = TransferMode::Paced;
+};
+
+// The transfer mode of one job: set on the link while the job runs, and put back as it was
+// when the job ends, however it ends.
+class TransferModeScope
+{
+public:
+    TransferModeScope(SerialLink& link, TransferMode mode)
+        : link_(link), previous_(link.transferMode_)
+    {
+        link_.transferMode_ = mode;
+    }
+    ~TransferModeScope() { link_.transferMode_ = previous_; }
+    TransferModeScope(const TransferModeScope&) = delete;
+    TransferModeScope& operator=(const TransferModeScope&) = delete;
+
+private:
+    SerialLink& link_;
+    TransferMode previous_;
 };
 
 } // namespace zcv

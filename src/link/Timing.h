@@ -27,6 +27,20 @@ inline constexpr milliseconds FlashStepPause{500};
 // How long a freshly flashed unit may take to come back with its new identification.
 inline constexpr milliseconds RebootCheckBound{120000};
 
+// Fast transfer, which a backup, a restore or a compare may choose instead of the paced
+// exchange: the reply is taken as soon as its CR arrives, and CommandReplyWait becomes the
+// deadline for it to begin.
+// Longest pause between two characters of a reply that has begun. At 9600 baud they follow
+// each other about a millisecond apart, and a USB adapter may hold them back for its latency
+// timer (16 ms by default); a longer pause is a stalled line, and the reply counts as missing.
+inline constexpr milliseconds FastCharGapBound{100};
+// Quiet time after each reply before the next command goes out, so that the controller has
+// finished with the line it answered. After a system write, whose line ends in a second CR, the
+// time the reply took to begin is added: a controller that answers that second CR does so about
+// one reply time later, and its answer must arrive in the gap, to be cleared with the input
+// before the next command, not taken as that command's reply.
+inline constexpr milliseconds FastSettleGap{30};
+
 // Consecutive empty polls of the input count after which a reply counts as missing.
 inline constexpr int EmptyPollLimit = 10000;
 // Longest reply line taken; the controller's lines are a few dozen characters.

@@ -41,7 +41,9 @@ QList<Emission> Unit::hear(QByteArrayView bytes)
         if (c == '\r') {
             const QByteArray line = pending_;
             pending_.clear();
-            out += withLineFaults(answerLine(line));
+            const QList<Emission> answer = withLineFaults(answerLine(line));
+            noteReplyEnd(answer);
+            out += answer;
         } else if (c != '\n') {
             pending_.append(c);
         }
@@ -103,7 +105,7 @@ QByteArray Unit::lineEnd() const
 
 Emission Unit::reply(const QByteArray& text) const
 {
-    return Emission{options_.faults.replyDelayMs, text + lineEnd()};
+    return Emission{lineDelayMs_, text + lineEnd()};
 }
 
 Emission Unit::mixLogStream() const
@@ -113,7 +115,33 @@ Emission Unit::mixLogStream() const
     for (const QByteArray& record : options_.mixLog) {
         bytes += record + lineEnd();
     }
-    return Emission{options_.faults.replyDelayMs, bytes};
+    return Emission{lineDelayMs_, bytes};
+}
+
+CommandKind Unit::kindOf(const QByteArray& line)
+{
+    if (line == "*3") {
+        return CommandKind::Identify;
+    }
+    if (line == "*4") {
+        return CommandKind::MixLog;
+    }
+    if (line.startsWith("# R ")) {
+        return CommandKind::Read;
+    }
+    if (line.startsWith("# W ")) {
+        return CommandKind::Write;
+    }
+    return CommandKind::Other;
+}
+
+void Unit::noteReplyEnd(const QList<Emission>& out)
+{
+    const qint64 now = nowMs_();
+    for (const Emission& e : out) {
+        const qint64 end = now + e.delayMs + (e.bytes.size() * options_.charTimeUs + 999) / 1000;
+        lastReplyEndMs_ = qMax(lastReplyEndMs_, end);
+    }
 }
 
 QList<Emission> Unit::answerLine(const QByteArray& line)
@@ -123,9 +151,14 @@ QList<Emission> Unit::answerLine(const QByteArray& line)
         return {};
     }
     linesHeard_.append(line);
-    if (options_.faults.silent) {
+    const Faults& f = options_.faults;
+    if (f.silent) {
         return {};
     }
+    if (f.recoveryMs > 0 && nowMs_() < lastReplyEndMs_ + f.recoveryMs) {
+        return {}; // still busy with the last reply: the line is lost
+    }
+    lineDelayMs_ = f.kindDelayMs.value(kindOf(line), f.replyDelayMs);
     if (requestsAnswered_++ < options_.faults.busyReplies) {
         return {reply(Refused)};
     }
@@ -160,6 +193,9 @@ QByteArray Unit::answerParameterCommand(const QList<QByteArray>& words, bool* si
     }
     for (const CommandFault& f : options_.faults.at) {
         if (f.op == words[1].at(0) && f.recipe == recipe && f.parameter == parameter) {
+            if (f.kind == CommandFault::Unstored) {
+                return Accepted; // acknowledged, and forgotten
+            }
             *silent = f.kind == CommandFault::Silent;
             return Refused;
         }

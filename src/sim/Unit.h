@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QMap>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // The controller's side of the serial line, written from the controller's point of view and
@@ -23,15 +25,18 @@ struct Emission
 };
 
 // A fault that strikes one parameter command: "# R" or "# W" for recipe r (0: system) and
-// parameter p.
+// parameter p. Unstored: a write is acknowledged with "!" but the old value stays.
 struct CommandFault
 {
-    enum Kind { Busy, Silent };
+    enum Kind { Busy, Silent, Unstored };
     char op = 'R';
     int recipe = 0;
     int parameter = 0;
     Kind kind = Busy;
 };
+
+// The kinds of command line, for a reply delay of each kind.
+enum class CommandKind { Identify, MixLog, Read, Write, Other };
 
 struct Faults
 {
@@ -42,6 +47,11 @@ struct Faults
     bool crlf = false;         // replies and mix log records end in CR LF
     qint64 replyDelayMs = 0;   // a slow unit: every reply starts this late
     QList<CommandFault> at;    // faults of single parameter commands
+    // Replies to these kinds of command start this late instead of replyDelayMs.
+    QMap<CommandKind, qint64> kindDelayMs;
+    // A unit that needs time after each reply: a line that ends sooner than this after the end
+    // of its last reply is dropped unanswered.
+    qint64 recoveryMs = 0;
     // Line faults, counted by the command lines heard (1 = the first line):
     int vanishAfterLines = 0; // the unit is gone once it has answered this many lines
     QByteArray noise;         // bytes the line adds in front of every reply
@@ -54,6 +64,7 @@ struct Faults
 struct UnitOptions
 {
     UnitState state = UnitState::makeDefault(true, 10);
+    qint64 charTimeUs = 1042; // one character on the line (9600 baud), for when a reply ends
     Faults faults;
     MixLogRecords mixLog = makeMixLog(20);
 };
@@ -91,6 +102,9 @@ private:
     QByteArray read(int recipe, int parameter) const;
     QByteArray write(int recipe, int parameter, const QByteArray& value);
     Emission reply(const QByteArray& text) const;
+    static CommandKind kindOf(const QByteArray& line);
+    // When the last of these emissions, starting now, has left the line.
+    void noteReplyEnd(const QList<Emission>& out);
     Emission mixLogStream() const;
     QByteArray lineEnd() const;
 
@@ -101,6 +115,8 @@ private:
 
     int requestsAnswered_ = 0;
     int identRequests_ = 0;
+    qint64 lineDelayMs_ = 0; // reply delay of the line being answered
+    qint64 lastReplyEndMs_ = std::numeric_limits<qint64>::min() / 2; // long ago
     bool vanished_ = false;
     int writesAccepted_ = 0;
     FlashOptions flash_;

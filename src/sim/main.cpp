@@ -98,6 +98,45 @@ QByteArray unescaped(const QString& text)
     return out;
 }
 
+// "read:20" into a reply delay for that kind of command.
+bool addKindDelay(zsim::Faults& faults, const QString& text)
+{
+    static const QMap<QString, zsim::CommandKind> kinds{{"ident", zsim::CommandKind::Identify},
+                                                        {"read", zsim::CommandKind::Read},
+                                                        {"write", zsim::CommandKind::Write},
+                                                        {"mixlog", zsim::CommandKind::MixLog}};
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool ok = false;
+    const qint64 ms = parts.value(1).toLongLong(&ok);
+    if (parts.size() != 2 || !kinds.contains(parts[0]) || !ok || ms < 0) {
+        return false;
+    }
+    faults.kindDelayMs.insert(kinds.value(parts[0]), ms);
+    return true;
+}
+
+// "3:19=-1500" sets parameter 19 of recipe 3; recipe 0 is the system.
+bool setStateValue(zsim::UnitState& state, const QString& text)
+{
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const QStringList where = text.left(equals).split(QLatin1Char(':'));
+    bool recipeOk = false;
+    bool parameterOk = false;
+    const int recipe = where.value(0).toInt(&recipeOk);
+    const int parameter = where.value(1).toInt(&parameterOk);
+    if (equals < 0 || where.size() != 2 || !recipeOk || !parameterOk || recipe < 0 ||
+        recipe > state.recipes.size()) {
+        return false;
+    }
+    const QByteArray value = text.mid(equals + 1).toLatin1();
+    if (recipe == 0) {
+        state.system[parameter] = value;
+    } else {
+        state.recipes[recipe - 1][parameter] = value;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -137,6 +176,21 @@ int main(int argc, char* argv[])
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("Start every reply <ms> milliseconds late."),
                                    QStringLiteral("ms"));
+    const QCommandLineOption delayFor(
+        QStringLiteral("delay-for"),
+        QStringLiteral("Start the replies to one kind of command <ms> milliseconds late: ident "
+                       "(\"*3\"), read, write or mixlog, as in read:20. May be repeated."),
+        QStringLiteral("kind:ms"));
+    const QCommandLineOption recovery(
+        QStringLiteral("recovery-ms"),
+        QStringLiteral("Drop, unanswered, a command line that arrives less than <ms> milliseconds "
+                       "after the end of the last reply."),
+        QStringLiteral("ms"));
+    const QCommandLineOption setValue(
+        QStringLiteral("set"),
+        QStringLiteral("Set one value of the unit's settings: recipe (0: system), parameter and "
+                       "value, as in 3:19=-1500 or 0:104=4321. May be repeated."),
+        QStringLiteral("r:p=value"));
     const QCommandLineOption charTime(
         QStringLiteral("char-us"),
         QStringLiteral("Microseconds one character takes on the line (default 1042, 9600 baud)."),
@@ -155,7 +209,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption failAt(
         QStringLiteral("fail-at"),
         QStringLiteral("Fail one parameter command: R or W, recipe (0: system), parameter and "
-                       "busy or silent, as in R:3:19:busy. May be repeated."),
+                       "busy or silent, as in R:3:19:busy; or acknowledge a write without storing "
+                       "it, as in W:3:19:unstored. May be repeated."),
         QStringLiteral("fault"));
     const QCommandLineOption mixLog(
         QStringLiteral("mix-log"),
@@ -215,6 +270,7 @@ int main(int argc, char* argv[])
                        delay, charTime, recipes, state, writeState, failAt, mixLog, mixLogRecords,
                        bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs, noise,
                        cutReply, stall, trace});
+    parser.addOptions({delayFor, recovery, setValue});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("%s\n", qPrintable(zcv::versionReport(QStringLiteral("zcv-sim"))));
@@ -235,6 +291,15 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
+    for (const QString& text : parser.values(setValue)) {
+        if (!setStateValue(options.state, text)) {
+            std::fprintf(stderr,
+                         "zcv-sim: --set wants recipe:parameter=value for an existing recipe "
+                         "(0: system), not %s\n",
+                         qPrintable(text));
+            return 2;
+        }
+    }
     if (parser.isSet(ident)) {
         options.state.ident = parser.value(ident).toLatin1();
     }
@@ -244,6 +309,15 @@ int main(int argc, char* argv[])
     options.faults.noTerminator = parser.isSet(noCr);
     options.faults.crlf = parser.isSet(crlf);
     options.faults.replyDelayMs = parser.value(delay).toLongLong();
+    for (const QString& text : parser.values(delayFor)) {
+        if (!addKindDelay(options.faults, text)) {
+            std::fprintf(stderr, "zcv-sim: --delay-for wants ident|read|write|mixlog:ms, not %s\n",
+                         qPrintable(text));
+            return 2;
+        }
+    }
+    options.faults.recoveryMs = parser.value(recovery).toLongLong();
+    options.charTimeUs = parser.value(charTime).toLongLong();
     options.faults.vanishAfterLines = parser.value(vanishAfterLines).toInt();
     options.faults.noise = unescaped(parser.value(noise));
     if (!linePair(parser, cutReply, &options.faults.cutLine, &options.faults.cutChars) ||
@@ -252,16 +326,19 @@ int main(int argc, char* argv[])
     }
     for (const QString& text : parser.values(failAt)) {
         const QStringList parts = text.split(QLatin1Char(':'));
+        const bool unstored = parts.size() == 4 && parts[0] == "W" && parts[3] == "unstored";
         if (parts.size() != 4 || (parts[0] != "R" && parts[0] != "W") ||
-            (parts[3] != "busy" && parts[3] != "silent")) {
+            (parts[3] != "busy" && parts[3] != "silent" && !unstored)) {
             std::fprintf(stderr,
-                         "zcv-sim: --fail-at wants R|W:recipe:parameter:busy|silent, not %s\n",
+                         "zcv-sim: --fail-at wants R|W:recipe:parameter:busy|silent or "
+                         "W:recipe:parameter:unstored, not %s\n",
                          qPrintable(text));
             return 2;
         }
-        options.faults.at.append(
-            {parts[0].at(0).toLatin1(), parts[1].toInt(), parts[2].toInt(),
-             parts[3] == "busy" ? zsim::CommandFault::Busy : zsim::CommandFault::Silent});
+        options.faults.at.append({parts[0].at(0).toLatin1(), parts[1].toInt(), parts[2].toInt(),
+                                  unstored             ? zsim::CommandFault::Unstored
+                                  : parts[3] == "busy" ? zsim::CommandFault::Busy
+                                                       : zsim::CommandFault::Silent});
     }
     if (parser.isSet(mixLog)) {
         QString error;

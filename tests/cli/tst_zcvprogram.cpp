@@ -220,6 +220,17 @@ void TestZcvProgram::usageErrors_data()
                                  << "--up-to 100";
     QTest::newRow("--up-to letters")
         << QStringList{"backup", "--dir", "d", "--up-to", "x"} << none << "--up-to x";
+    QTest::newRow("--limit a word")
+        << QStringList{"backup", "--dir", "d", "--limit", "many"} << none << "--limit many";
+    QTest::newRow("--limit a fraction")
+        << QStringList{"backup", "--dir", "d", "--limit", "2.5"} << none << "--limit 2.5";
+    QTest::newRow("--limit empty")
+        << QStringList{"backup", "--dir", "d", "--limit", ""} << none << "--limit";
+    QTest::newRow("compare without --dir") << QStringList{"compare", "--fast"} << none << "--dir";
+    QTest::newRow("compare --up-to a fraction")
+        << QStringList{"compare", "--dir", "d", "--up-to", "3.5"} << none << "--up-to 3.5";
+    QTest::newRow("restore --verify with a value")
+        << QStringList{"restore", "--dir", "d", "--verify=yes"} << none << "verify";
     QTest::newRow("port 11") << QStringList{"backup", "--dir", "d", "--port", "11"} << none
                              << "--port 11";
     QTest::newRow("saved port no number") << QStringList{"restore", "--dir", "d"}
@@ -275,7 +286,11 @@ void TestZcvProgram::helpGoesToStandardOutput_data()
     QTest::newRow("backup --help")
         << QStringList{"backup", "--help"}
         << "Usage: zcv backup [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to "
-           "N] [--limit N] [--overwrite]";
+           "N] [--limit N] [--overwrite] [--fast]";
+    QTest::newRow("compare --help")
+        << QStringList{"compare", "--help"}
+        << "Usage: zcv compare [--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to "
+           "N] [--fast]";
     QTest::newRow("report recipe -h")
         << QStringList{"report", "recipe", "-h"} << "Usage: zcv report recipe SOURCE DEST";
 }

@@ -154,9 +154,21 @@ void fuzzCommandReply(QByteArrayView data)
     if (got == 1) {
         FUZZ_CHECK(bytes.contains('\r'));
     }
+    const QByteArray pacedReply = reply;
     // A second exchange on the same link starts clean.
     bench.link.SendCommand("# R 2", 100, reply);
     FUZZ_CHECK(!reply.contains('\n') && !reply.contains('\r'));
+
+    // The fast exchange takes every reply that the paced one takes, and the same.
+    test::TestBench fast;
+    fast.port.deliver(bytes, delayMs);
+    QByteArray fastReply;
+    const int fastGot = fast.link.SendCommandFast("# R 1", 100, fastReply);
+    FUZZ_CHECK(fastGot == 0 || fastGot == 1);
+    FUZZ_CHECK(!fastReply.contains('\n') && !fastReply.contains('\r'));
+    if (got == 1) {
+        FUZZ_CHECK(fastGot == 1 && fastReply == pacedReply);
+    }
 }
 
 void fuzzIniFile(QByteArrayView data)

@@ -263,14 +263,25 @@ void TestMainWindow::pagesAndHiddenControls()
     QVERIFY(!bench.window.firmwareUpgrade->CmdUpgrade->isHidden());
 
     const QList<QAction*> menus = bench.window.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), QStringLiteral("Com Port"));
-    QCOMPARE(menus[1], bench.window.MnuHelp);
+    QCOMPARE(menus[1]->text(), QStringLiteral("Tools"));
+    QCOMPARE(menus[2], bench.window.MnuHelp);
     QCOMPARE(bench.window.MnuHelp->text(), QStringLiteral("Help"));
+    const QList<QAction*> comPort = menus[0]->menu()->actions();
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(bench.window.MnuCom[i]->text(), QStringLiteral("Com %1").arg(i + 1));
-        QCOMPARE(menus[0]->menu()->actions().at(i), bench.window.MnuCom[i]);
+        QCOMPARE(comPort.at(i), bench.window.MnuCom[i]);
     }
+    QVERIFY(comPort.at(10)->isSeparator());
+    QCOMPARE(comPort.at(11), bench.window.MnuAssignPorts);
+    QCOMPARE(comPort.at(12), bench.window.MnuTraceLine);
+    QVERIFY(comPort.at(13)->isSeparator());
+    QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
+    QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
+    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>{bench.window.compareJobs->compareAction});
+    QCOMPARE(bench.window.compareJobs->compareAction->text(),
+             QStringLiteral("Compare with Backup..."));
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()

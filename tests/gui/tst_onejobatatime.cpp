@@ -21,7 +21,7 @@ using namespace zcv::test;
 
 namespace {
 
-enum class Job { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport };
+enum class Job { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport, Compare };
 
 // The window with a unit on its line, a backup folder, and a flash loader for the upgrade.
 struct LockBench : WindowBench
@@ -48,7 +48,8 @@ struct LockBench : WindowBench
             {"Upgrade", window.firmwareUpgrade->CmdUpgrade->isEnabled()},
             {"Download", window.mixLog->CmdMixLog->isEnabled()},
             {"recipe Re-Format", window.formatFiles->recipeReportButton->isEnabled()},
-            {"system Re-Format", window.formatFiles->systemReportButton->isEnabled()}};
+            {"system Re-Format", window.formatFiles->systemReportButton->isEnabled()},
+            {"Compare with Backup", window.compareJobs->compareAction->isEnabled()}};
         for (QAction* entry : window.MnuCom) {
             controls.append({entry->text(), entry->isEnabled()});
         }
@@ -77,6 +78,9 @@ struct LockBench : WindowBench
             break;
         case Job::SystemReport:
             window.formatFiles->systemReportButton->click();
+            break;
+        case Job::Compare:
+            window.compareJobs->compareAction->trigger();
             break;
         }
     }
@@ -109,7 +113,8 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns_data()
                                     {"mix log", Job::MixLog},
                                     {"upgrade", Job::Upgrade},
                                     {"recipe report", Job::RecipeReport},
-                                    {"system report", Job::SystemReport}}) {
+                                    {"system report", Job::SystemReport},
+                                    {"compare", Job::Compare}}) {
         QTest::addRow("%s", name) << job << false;
         QTest::addRow("%s, failed", name) << job << true;
     }
@@ -135,6 +140,7 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns()
         b.unit.unit().faults().silent = fails;
         break;
     case Job::Restore:
+    case Job::Compare:
         writeFile(backupFilePath(b.folder.path(), RecipeFileName), recipes);
         writeFile(backupFilePath(b.folder.path(), SystemFileName), system);
         b.unit.unit().faults().silent = fails;
@@ -185,9 +191,13 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns()
     QVERIFY(!b.window.jobs().running());
     QCOMPARE(b.jobControls(), before);
     QVERIFY(b.window.MainTab->isEnabled());
-    QCOMPARE(b.status.text() == "Finished" || b.status.text() == "Completed successfully" ||
-                 b.status.text() == "Mix log captured - file closed",
-             !fails);
+    if (job == Job::Compare) {
+        QCOMPARE(b.window.compareJobs->resultDialog() != nullptr, !fails);
+    } else {
+        QCOMPARE(b.status.text() == "Finished" || b.status.text() == "Completed successfully" ||
+                     b.status.text() == "Mix log captured - file closed",
+                 !fails);
+    }
 }
 
 void TestOneJobAtATime::downloadDuringABackupStartsNothing()

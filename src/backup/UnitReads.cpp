@@ -1,0 +1,169 @@
+#include "UnitReads.h"
+
+#include "Identification.h"
+#include "ParameterTables.h"
+
+#include "link/ControllerCommands.h"
+#include "link/Timing.h"
+
+namespace zcv {
+namespace {
+
+enum class Read { Value, NoFurtherParameter, NoFurtherRecipe, Failed };
+
+Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value)
+{
+    if (ctx.link.transferCommand(command, timing::CommandReplyWait.count(), value) == 0 ||
+        value == commands::ReplyBusy) {
+        return Read::Failed;
+    }
+    if (value == commands::ReplyNoParameter) {
+        return Read::NoFurtherParameter;
+    }
+    if (value == commands::ReplyNoRecipe) {
+        return Read::NoFurtherRecipe;
+    }
+    return Read::Value;
+}
+
+// A unit that does not answer its identification at all is not there (unplugged, switched
+// off, the wrong port), and one that stays busy cannot be read: the run ends before the sink
+// takes anything, so that an earlier backup survives. The system run goes on with a busy unit.
+std::optional<QString> unavailable(const Identification& id, bool busyEndsTheRun,
+                                   const QString& job)
+{
+    if (!id.answered) {
+        return QStringLiteral("Error - no response - %1 cancelled").arg(job);
+    }
+    if (id.gaveUp && busyEndsTheRun) {
+        return QStringLiteral("Error - controller busy - %1 cancelled").arg(job);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& chosen,
+                      qint16 recipeLimit)
+{
+    const ParameterTables& t = parameterTables();
+    qint64 chosenRecipes = 0;
+    for (int r = 1; r <= recipeLimit; ++r) {
+        chosenRecipes += chosen(r) ? 1 : 0;
+    }
+    // A unit may hold fewer recipes than asked for: its "?12" ends the run early.
+    return JobSteps(events,
+                    (recipesOnly ? 0 : t.SystemParamCount) + chosenRecipes * t.RecipeParamCount,
+                    chosenRecipes > 0);
+}
+
+JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
+                                const QString& job)
+{
+    const ParameterTables& t = parameterTables();
+    if (const auto why = sink.prepare()) {
+        return failWith(ctx, *why);
+    }
+    reads.beginStage(QStringLiteral("System parameters"));
+    const Identification id = identifyForBackup(ctx);
+    if (const auto why = unavailable(id, false, job)) {
+        sink.abandon();
+        return failWith(ctx, *why);
+    }
+    if (const auto why = sink.identified(id.reply)) {
+        return failWith(ctx, *why);
+    }
+
+    QList<QByteArray> values;
+    std::optional<JobOutcome> failed;
+    const int first = ParameterTables::FirstSystemParameter;
+    const int last = first + t.SystemParamCount - 1;
+    for (int p = first; p <= last; ++p) {
+        ctx.status.set(QStringLiteral("Parameter %1").arg(p));
+        QByteArray value;
+        const Read read = readParameter(ctx, commands::readSystemParameter(p), value);
+        reads.done();
+        if (read == Read::NoFurtherParameter) {
+            reads.skip(last - p);
+            break;
+        }
+        if (read == Read::Failed) {
+            failed = failWith(
+                ctx, QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
+            break;
+        }
+        values.append(value);
+    }
+    // Also after a failure: the sink keeps what was read so far.
+    if (const auto why = sink.systemValues(values)) {
+        return failWith(ctx, *why);
+    }
+    if (failed) {
+        return *failed;
+    }
+    return succeedWith(ctx, QStringLiteral("Finished"));
+}
+
+JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
+                       qint16 recipeLimit, JobSteps& reads, const QString& job)
+{
+    const ParameterTables& t = parameterTables();
+    // The dots run from the start of the run until just before its last text.
+    ctx.events.progressDots(true);
+    const auto end = [&](const std::function<JobOutcome(JobContext&, const QString&)>& outcome,
+                         const QString& text) {
+        ctx.events.progressDots(false);
+        return outcome(ctx, text);
+    };
+    if (const auto why = sink.prepare()) {
+        return end(failWith, *why);
+    }
+    reads.beginStage(QStringLiteral("Recipes"));
+    const Identification id = identifyForBackup(ctx);
+    if (const auto why = unavailable(id, true, job)) {
+        sink.abandon();
+        return end(failWith, *why);
+    }
+    if (const auto why = sink.identified(id.reply)) {
+        return end(failWith, *why);
+    }
+
+    for (int r = 1; r <= recipeLimit; ++r) {
+        ctx.clock().pumpEvents();
+        ctx.status.set(QStringLiteral("Recipe %1").arg(r));
+        if (!chosen(r)) {
+            continue;
+        }
+        QList<QByteArray> values;
+        for (int i = 0; i < t.RecipeParamCount; ++i) {
+            const int p = t.RecipeParamNumbers[i];
+            QByteArray value;
+            const Read read = readParameter(ctx, commands::readRecipeParameter(r, p), value);
+            reads.done();
+            if (read == Read::NoFurtherParameter) {
+                reads.skip(t.RecipeParamCount - 1 - i);
+                break;
+            }
+            if (read == Read::NoFurtherRecipe) {
+                // The unit has no recipe r, nor any after it: the run is complete.
+                reads.finish();
+                ctx.status.set(QStringLiteral("%1 completed").arg(job));
+                return end(succeedWith, QStringLiteral("Finished"));
+            }
+            if (read == Read::Failed) {
+                return end(failWith, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
+                                         .arg(r)
+                                         .arg(p)
+                                         .arg(job));
+            }
+            values.append(value);
+        }
+        if (const auto why = sink.recipeValues(r, values)) {
+            return end(failWith, *why);
+        }
+    }
+    reads.finish();
+    return end(succeedWith, QStringLiteral("Finished"));
+}
+
+} // namespace zcv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/JobContext.h"
+#include "app/JobOutcome.h"
+#include "app/JobSteps.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace zcv {
+
+// Which recipes a backup saves (the recipe selection's rule).
+using RecipeChoice = std::function<bool(int recipe)>;
+
+// Where the values read from the unit go: the backup writes them into its files, the compare
+// keeps them. Each call may end the run with a failure text.
+class UnitReadSink
+{
+public:
+    virtual ~UnitReadSink() = default;
+
+    // Before the unit is asked anything.
+    virtual std::optional<QString> prepare() = 0;
+    // The unit did not answer its identification as a run needs: nothing was taken.
+    virtual void abandon() = 0;
+    // The unit's identification reply, before its values.
+    virtual std::optional<QString> identified(const QByteArray& ident) = 0;
+    // The system values read, also those read before a failed read.
+    virtual std::optional<QString> systemValues(const QList<QByteArray>& values) = 0;
+    // One recipe read in full, up to the unit's "?12".
+    virtual std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) = 0;
+};
+
+// The reads of a backup, counted as steps: the system parameters unless recipesOnly, then up
+// to every parameter of each chosen recipe.
+JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& chosen,
+                      qint16 recipeLimit);
+
+// The backup's system run: identifies the unit and reads the system parameters 101 to 146 into
+// the sink. job names the run in its failure texts ("Backup" gives "Error - parameter 120 -
+// Backup cancelled"). Each read is a step of reads.
+JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
+                                const QString& job);
+
+// The backup's recipe run: identifies the unit and reads the chosen recipes, up to recipeLimit,
+// into the sink.
+JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
+                       qint16 recipeLimit, JobSteps& reads, const QString& job);
+
+} // namespace zcv

@@ -1,0 +1,166 @@
+// "Compare with Backup..." and the "Fast transfer" entry of the window, on the fake port and the
+// virtual clock.
+
+#include "SimPeer.h"
+#include "WindowBench.h"
+
+#include "app/IniFile.h"
+#include "backup/BackupJob.h"
+#include "gui/CompareTableModel.h"
+#include "gui/PageControl.h"
+
+#include <QAction>
+#include <QFont>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::gui;
+using namespace zcv::test;
+
+namespace {
+
+// The window on a unit of three recipes, with its backup in the folder of the backup page.
+struct CompareBench : WindowBench
+{
+    explicit CompareBench(const QByteArray& config = {})
+        : peer(zsim::UnitState::makeDefault(true, 3))
+    {
+        port.setPeer(&peer);
+        if (!config.isEmpty()) {
+            writeFile("config.ini", config);
+        }
+        window.Form_Load();
+        QVERIFY(window.backupRestoreJobs->folders().setPath(backups.path()));
+        QVERIFY(runBackup(window.jobContext(), {backups.path(), false, [](int) { return true; }})
+                    .succeeded);
+    }
+    QAction* compare() { return window.compareJobs->compareAction; }
+    // Virtual milliseconds the Restore button's job takes.
+    qint64 restoreMs()
+    {
+        const qint64 start = clock.nowMs();
+        window.backupRestore->CmdRestore->click();
+        return clock.nowMs() - start;
+    }
+
+    SimPeer peer;
+    QTemporaryDir backups;
+};
+
+} // namespace
+
+class TestCompareWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void resultInATableThatSavesAsCsv();
+    void compareThatCannotReadShowsNoTable();
+    void compareIsOffWhileAJobRuns();
+    void fastTransferIsSavedAndUsed();
+};
+
+void TestCompareWindow::resultInATableThatSavesAsCsv()
+{
+    CompareBench b;
+    b.peer.unit().state().recipes[1][20] = "999";
+    b.window.backupRestore->OptionRecipe->setChecked(true); // System.ZC5 left out
+
+    b.compare()->trigger();
+    QCOMPARE(b.status.text(), QStringLiteral("1 difference"));
+    QCOMPARE(b.peer.unit().linesHeard().count("# R 0 101"), 1); // by the backup only
+    CompareDialog* dialog = b.window.compareJobs->resultDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    const CompareTableModel& model = dialog->model();
+    QCOMPARE(model.rowCount(), 3 * 25);
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Unit"));
+    int marked = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const bool bold = model.data(model.index(row, 0), Qt::FontRole).value<QFont>().bold();
+        const QString differs = model.data(model.index(row, 4), Qt::DisplayRole).toString();
+        QCOMPARE(bold, differs == QLatin1String("yes"));
+        if (bold) {
+            ++marked;
+            QCOMPARE(model.data(model.index(row, 1), Qt::DisplayRole).toString(),
+                     QStringLiteral("Moisture gain"));
+            QCOMPARE(model.data(model.index(row, 3), Qt::DisplayRole).toString(),
+                     QStringLiteral("999"));
+        }
+    }
+    QCOMPARE(marked, 1);
+
+    const QString csv = b.filePath("result.csv");
+    b.prompts.saveAnswers = {csv};
+    dialog->saveCsvButton->click();
+    const QByteArray saved = readFile(csv);
+    QVERIFY(saved.startsWith("Recipe,Parameter,File,Unit,Differs\r\n1,First Mix Time,"));
+    QVERIFY(saved.contains("\r\n2,Moisture gain,402,999,yes\r\n"));
+    QCOMPARE(saved.count("\r\n"), 1 + 3 * 25);
+    QCOMPARE(b.prompts.fileChoices.last().filterPattern, QStringLiteral("*.csv"));
+}
+
+void TestCompareWindow::compareThatCannotReadShowsNoTable()
+{
+    CompareBench b;
+    QVERIFY(b.window.backupRestoreJobs->folders().setPath(b.filePath(".")));
+    b.compare()->trigger();
+    QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
+    QVERIFY(!b.window.compareJobs->resultDialog());
+}
+
+void TestCompareWindow::compareIsOffWhileAJobRuns()
+{
+    CompareBench b;
+    bool offDuringRestore = false;
+    b.window.runJob(JobKind::Restore, [&](JobContext&) {
+        offDuringRestore = !b.compare()->isEnabled() && b.window.MnuFastTransfer->isEnabled();
+        return JobOutcome::success("Finished");
+    });
+    QVERIFY(offDuringRestore);
+    QVERIFY(b.compare()->isEnabled());
+
+    // During the compare: the job buttons and the pages are off, the preference stays live.
+    bool checked = false;
+    b.clock.setPumpHook([&] {
+        if (!checked && !b.peer.unit().linesHeard().isEmpty()) {
+            checked = true;
+            QVERIFY(!b.compare()->isEnabled());
+            QVERIFY(!b.window.backupRestore->CmdBackUp->isEnabled());
+            QVERIFY(!b.window.mixLog->CmdMixLog->isEnabled());
+            QVERIFY(!b.window.MainTab->isEnabled());
+            QVERIFY(b.window.MnuFastTransfer->isEnabled());
+        }
+    });
+    b.compare()->trigger();
+    QVERIFY(checked);
+    QCOMPARE(b.status.text(), QStringLiteral("No differences"));
+    QVERIFY(b.compare()->isEnabled() && b.window.MainTab->isEnabled());
+}
+
+void TestCompareWindow::fastTransferIsSavedAndUsed()
+{
+    CompareBench b("[Settings]\r\nPort=1\r\nFastTransfer=1\r\n");
+    b.window.backupRestore->OptionRecipe->setChecked(true);
+    QVERIFY(b.window.MnuFastTransfer->isChecked());
+    // Three recipes of 25 values and 3 more writes each, and "*3": at 500 ms each when paced.
+    const qint64 fastMs = b.restoreMs();
+    QCOMPARE(b.status.text(), QStringLiteral("Finished"));
+
+    b.window.MnuFastTransfer->trigger();
+    QVERIFY(!b.window.MnuFastTransfer->isChecked());
+    QCOMPARE(ReadIniValue("Settings", "FastTransfer", b.run.ConfigPath), QStringLiteral("0"));
+    const qint64 pacedMs = b.restoreMs();
+    QVERIFY(pacedMs >= (1 + 3 * 28) * 500);
+    QVERIFY2(fastMs * 5 < pacedMs, qPrintable(QStringLiteral("%1 %2").arg(fastMs).arg(pacedMs)));
+
+    b.window.MnuFastTransfer->trigger();
+    QCOMPARE(ReadIniValue("Settings", "FastTransfer", b.run.ConfigPath), QStringLiteral("1"));
+    QCOMPARE(ReadIniValue("Settings", "Port", b.run.ConfigPath), QStringLiteral("1"));
+}
+
+QTEST_MAIN(TestCompareWindow)
+#include "tst_comparewindow.moc"
