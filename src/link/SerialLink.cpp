@@ -50,21 +50,26 @@ bool SerialLink::drainOutput()
     return true;
 }
 
-int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+bool SerialLink::sendLine(const QByteArray& command)
 {
-    reply.clear();
     if (!port_.isOpen()) {
         lastError_ = QStringLiteral("the port is not open");
-        return 0;
+        return false;
     }
     // Anything left from earlier, the rest of an earlier reply included, is discarded.
     port_.clearOutput();
     port_.clearInput();
     if (!port_.write(command + '\r')) {
         lastError_ = port_.errorString();
-        return 0;
+        return false;
     }
-    if (!drainOutput()) {
+    return drainOutput();
+}
+
+int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+{
+    reply.clear();
+    if (!sendLine(command)) {
         return 0;
     }
     // The whole wait is spent even when the reply is complete earlier: it is the controller's
@@ -135,17 +140,7 @@ bool SerialLink::collectArrived(QByteArray& reply, bool& overlong)
 int SerialLink::SendCommandFast(const QByteArray& command, qint64 waitMs, QByteArray& reply)
 {
     reply.clear();
-    if (!port_.isOpen()) {
-        lastError_ = QStringLiteral("the port is not open");
-        return 0;
-    }
-    port_.clearOutput();
-    port_.clearInput();
-    if (!port_.write(command + '\r')) {
-        lastError_ = port_.errorString();
-        return 0;
-    }
-    if (!drainOutput()) {
+    if (!sendLine(command)) {
         return 0;
     }
     const qint64 sentAt = clock_.nowMs();

@@ -68,6 +68,9 @@ private:
     friend class TransferModeScope;
     // Takes the characters that have arrived; true once a CR ended the reply. A reply that
     // grows past MaxReplyLength without a CR sets overlong.
+    // Discards what waits in both buffers and sends the command line with its CR; false when
+    // the port is closed or does not take it.
+    bool sendLine(const QByteArray& command);
     bool collectArrived(QByteArray& reply, bool& overlong);
 
     SerialPort& port_;
