@@ -1,5 +1,6 @@
 // The backup runs against the in-process controller, on the virtual clock.
 
+#include "BackupFixtures.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -79,16 +80,6 @@ struct BackupBench : TestBench
     SimPeer peer;
     QTemporaryDir dir;
 };
-
-RecipeChoice all()
-{
-    return [](int) { return true; };
-}
-
-RecipeChoice only(QList<int> recipes)
-{
-    return [recipes](int r) { return recipes.contains(r); };
-}
 
 } // namespace
 

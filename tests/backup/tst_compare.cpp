@@ -1,6 +1,7 @@
 // The compare of a unit with its backup, and the restore proven by it, against the in-process
 // controller on the virtual clock; the compare table as CSV.
 
+#include "BackupFixtures.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -20,30 +21,6 @@ using namespace zcv::test;
 namespace {
 
 using UnitChange = std::function<void(zsim::UnitState&)>;
-
-RecipeChoice all()
-{
-    return [](int) { return true; };
-}
-
-RecipeChoice only(QList<int> recipes)
-{
-    return [recipes](int r) { return recipes.contains(r); };
-}
-
-// An earlier unit whose gains and offsets convert to whole numbers (250 and 50 become 400 and
-// -2000), which is all a unit takes.
-zsim::UnitState earlierUnit(int recipes)
-{
-    zsim::UnitState s = zsim::UnitState::makeDefault(false, recipes);
-    s.system[117] = "50";
-    s.system[118] = "250";
-    for (auto& recipe : s.recipes) {
-        recipe[19] = "50";
-        recipe[20] = "250";
-    }
-    return s;
-}
 
 // A unit on a fake line, and a folder for backup files.
 struct UnitBench : TestBench

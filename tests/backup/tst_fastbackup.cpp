@@ -1,6 +1,7 @@
 // Backup and restore with fast transfer, against the in-process controller on the virtual clock:
 // the same files and the same commands as a paced run, only sooner.
 
+#include "BackupFixtures.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -78,20 +79,6 @@ QList<QByteArray> withoutRepeats(const QList<QByteArray>& lines)
         }
     }
     return once;
-}
-
-// An earlier unit whose gains and offsets convert to whole numbers (250 and 50 become 400 and
-// -2000), which is all a unit takes.
-zsim::UnitState earlierUnit(int recipes)
-{
-    zsim::UnitState s = zsim::UnitState::makeDefault(false, recipes);
-    s.system[117] = "50";
-    s.system[118] = "250";
-    for (auto& recipe : s.recipes) {
-        recipe[19] = "50";
-        recipe[20] = "250";
-    }
-    return s;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // read-only folder would not stop them; a regular file standing where the folder should be,
 // a removed folder and /dev/full fail for root as well.
 
+#include "../backup/BackupFixtures.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -43,11 +44,6 @@ struct DiskBench : TestBench
     SimPeer peer;
     QTemporaryDir dir;
 };
-
-RecipeChoice all()
-{
-    return [](int) { return true; };
-}
 
 } // namespace
 
