@@ -4,19 +4,14 @@
 # shows whether waiting costs anything. Uses the programs of an existing build:
 #   scripts/bench-backup-cpu.sh [build folder]   (default: build)
 set -euo pipefail
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BIN=${1:-$ROOT/build}/bin
 WORK=$(mktemp -d)
 SIM_OUT=$WORK/sim.out
 
-"$BIN/zcv-sim" --recipes 1 --char-us 1042 >"$SIM_OUT" &
-SIM_PID=$!
+start_sim "$BIN" "$SIM_OUT" --recipes 1 --char-us 1042
 trap 'kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 50); do
-    [ -s "$SIM_OUT" ] && break
-    sleep 0.1
-done
-DEVICE=$(head -n1 "$SIM_OUT")
 
 # GNU time gives zcv's user and system CPU; the wall time is taken around it.
 start=$(date +%s.%N)

@@ -6,19 +6,14 @@
 # the date and time, aside). Uses the programs of an existing build:
 #   scripts/bench-fast-backup.sh [build folder]   (default: build)
 set -euo pipefail
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BIN=${1:-$ROOT/build}/bin
 WORK=$(mktemp -d)
 SIM_OUT=$WORK/sim.out
 
-"$BIN/zcv-sim" --recipes 10 --char-us 1042 --delay 20 >"$SIM_OUT" &
-SIM_PID=$!
+start_sim "$BIN" "$SIM_OUT" --recipes 10 --char-us 1042 --delay 20
 trap 'kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 50); do
-    [ -s "$SIM_OUT" ] && break
-    sleep 0.1
-done
-DEVICE=$(head -n1 "$SIM_OUT")
 
 # backup NAME [OPTIONS...]: a backup into $WORK/NAME; prints its wall time in seconds.
 backup() {

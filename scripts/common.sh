@@ -1,5 +1,6 @@
 # shellcheck shell=bash disable=SC2034
-# Shared by run.sh and test.sh: the packages, the build folder and the build itself.
+# Shared by the scripts: the packages, the build folder, the build itself, and zcv-sim for the
+# benchmarks.
 # Sourced, not run. BUILD_DIR and JOBS may be set from outside.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -85,4 +86,19 @@ set_ini() {
         }' "$tmp" >"$tmp.new"
     cat "$tmp.new" >"$file"
     rm -f "$tmp" "$tmp.new"
+}
+
+# start_sim BIN OUT [OPTIONS...]: starts BIN/zcv-sim with the options in the background, its
+# output in OUT, and waits until it is ready; sets SIM_PID and DEVICE (the pseudo-terminal it
+# answers on, the first line it prints).
+start_sim() {
+    local bin=$1 out=$2
+    shift 2
+    "$bin/zcv-sim" "$@" >"$out" &
+    SIM_PID=$!
+    for _ in $(seq 50); do
+        [ -s "$out" ] && break
+        sleep 0.1
+    done
+    DEVICE=$(head -n1 "$out")
 }
