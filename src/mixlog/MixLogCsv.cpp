@@ -53,7 +53,9 @@ bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QStri
 {
     const QByteArray csv = mixLogCsv(log, style);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+    // Unbuffered: a write that fails when the buffer is flushed on commit goes unnoticed, and
+    // the cut file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() || !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
