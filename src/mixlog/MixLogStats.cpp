@@ -30,17 +30,24 @@ QuantityStats statsOf(const QList<double>& values)
     for (const double v : values) {
         sum += v;
     }
-    const double mean = sum / double(values.size());
-    stats.mean = mean;
     stats.min = *std::min_element(values.begin(), values.end());
     stats.max = *std::max_element(values.begin(), values.end());
+    // Only cells of absurd size make the sum overflow; such a quantity has no mean.
+    const double mean = sum / double(values.size());
+    if (!std::isfinite(mean)) {
+        return stats;
+    }
+    stats.mean = mean;
     if (values.size() > 1) {
         // Around the mean, in a second pass: no cancellation between large sums.
         double squares = 0;
         for (const double v : values) {
             squares += (v - mean) * (v - mean);
         }
-        stats.deviation = std::sqrt(squares / double(values.size() - 1));
+        const double deviation = std::sqrt(squares / double(values.size() - 1));
+        if (std::isfinite(deviation)) {
+            stats.deviation = deviation;
+        }
     }
     return stats;
 }
