@@ -81,6 +81,12 @@ void Reader::line(const QString& text, int number)
     if (text.isEmpty() || headLine(text, number)) {
         return; // empty: the line in the head, or a record the unit sent empty
     }
+    // Most of a file that was downloaded into many times is repeats: known before any split.
+    if (seen_.contains(text)) {
+        ++log_.counts.recordsRead;
+        ++log_.counts.repeatsSkipped;
+        return;
+    }
     const QStringList cells = text.split(QLatin1Char('\t'));
     const MixLogSection* section = current();
     if (isTitleLine(cells)) {
@@ -170,10 +176,6 @@ void Reader::record(const QString& text, const QStringList& cells, int number)
         return;
     }
     ++log_.counts.recordsRead;
-    if (seen_.contains(text)) {
-        ++log_.counts.repeatsSkipped;
-        return;
-    }
     seen_.insert(text);
     log_.records.append(MixLogRecord{text, int(log_.sections.size() - 1), number});
 }
@@ -209,27 +211,25 @@ MixLogBatch MixLog::batchOf(const MixLogRecord& record) const
 
 std::optional<MixLog> readMixLog(QByteArrayView bytes, QString* error)
 {
-    const QString text = QString::fromLatin1(bytes);
     Reader reader;
     // Lines end in CR LF, in the lone CR of the title line, or in LF in a file that another
     // program saved. The line feed in front of each record of a CR LF unit so ends an empty
-    // line, which the reader passes over.
+    // line, which the reader passes over. Each line is made text on its own, so that the
+    // file is never held twice.
     qsizetype start = 0;
     int number = 1;
-    while (start < text.size()) {
+    while (start < bytes.size()) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\r') &&
-               text[end] != QLatin1Char('\n')) {
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
             ++end;
         }
-        if (end == text.size()) {
+        if (end == bytes.size()) {
             // The download ends every line, so a last line without its end was cut off.
             reader.notRead();
             break;
         }
-        reader.line(text.sliced(start, end - start), number++);
-        const bool crLf = text[end] == QLatin1Char('\r') && end + 1 < text.size() &&
-                          text[end + 1] == QLatin1Char('\n');
+        reader.line(QString::fromLatin1(bytes.sliced(start, end - start)), number++);
+        const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         start = end + (crLf ? 2 : 1);
     }
     if (!reader.sawTitles()) {
