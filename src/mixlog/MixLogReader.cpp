@@ -71,7 +71,12 @@ private:
 
 MixLogSection& Reader::newSection(int number)
 {
-    log_.sections.append(MixLogSection{});
+    // A head that never got its title line holds no record: the new section takes its place,
+    // so that a file of nothing but heads takes no more memory than one.
+    if (log_.sections.isEmpty() || !log_.sections.last().titles.isEmpty()) {
+        log_.sections.append(MixLogSection{});
+    }
+    log_.sections.last() = MixLogSection{};
     log_.sections.last().line = number;
     return log_.sections.last();
 }

@@ -170,9 +170,10 @@ void TestMixLogReader::notAMixLog()
 
 void TestMixLogReader::sectionHeads()
 {
-    const QByteArray file = head() + "0412/03 Auto\t6.61\t90.2\r\n" +
-                            QByteArray(head()).replace("2:03:53 PM", "3:10:00 PM") +
-                            "0413/12 Preset\t6.70\t101.5\r\n";
+    // A head cut off before its title line (a download that failed halfway) is no section.
+    const QByteArray file =
+        head().left(head().indexOf("\r\n\r\n") + 2) + head() + "0412/03 Auto\t6.61\t90.2\r\n" +
+        QByteArray(head()).replace("2:03:53 PM", "3:10:00 PM") + "0413/12 Preset\t6.70\t101.5\r\n";
     QString error;
     const std::optional<MixLog> log = readMixLog(file, &error);
     QVERIFY2(log, qPrintable(error));
@@ -180,12 +181,13 @@ void TestMixLogReader::sectionHeads()
     QCOMPARE(log->sections[0].version, QStringLiteral("KQ0917 V7.6"));
     QCOMPARE(log->sections[0].created, QStringLiteral("12/15/26  2:03:53 PM"));
     QCOMPARE(log->sections[1].created, QStringLiteral("12/15/26  3:10:00 PM"));
-    QCOMPARE(log->sections[0].line, 1);
-    QCOMPARE(log->sections[1].line, 8);
+    QCOMPARE(log->sections[0].line, 5);
+    QCOMPARE(log->sections[1].line, 12);
     QCOMPARE(log->sections[1].titles.size(), 3);
-    QCOMPARE(log->records[0].line, 7);
+    QCOMPARE(log->records[0].line, 11);
     QCOMPARE(log->records[1].section, 1);
-    QCOMPARE(log->records[1].line, 14);
+    QCOMPARE(log->records[1].line, 18);
+    QCOMPARE(log->counts.linesNotRead, 0);
 }
 
 void TestMixLogReader::numbers_data()
