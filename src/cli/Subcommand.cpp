@@ -33,8 +33,8 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Write the records of the mix log FILE to OUT as CSV, each batch once."),
          runMixLogExportCommand},
         {QStringLiteral("mixlog-stats"), QStringLiteral("FILE"),
-         QStringLiteral("Print Final %, its deviation from Calc Target % and Total Water of the "
-                        "mix log FILE per recipe."),
+         QStringLiteral("Print statistics of Final %, Final less Calc Target % and Total Water "
+                        "per recipe of the mix log FILE."),
          runMixLogStatsCommand},
         {QStringLiteral("upgrade"), QStringLiteral("[--port PORT] --image FILE [--yes]"),
          QStringLiteral("Replace the controller's firmware with the image FILE."),
