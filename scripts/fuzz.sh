@@ -15,7 +15,7 @@ SECONDS_EACH=${1:-180}
 shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-    TARGETS=(restore reports firmware_image packet_receiver command_reply ini_file)
+    TARGETS=(restore reports firmware_image packet_receiver command_reply ini_file mixlog)
 fi
 PARALLEL=${FUZZ_PARALLEL:-2}
 FUZZ_DIR=${FUZZ_DIR:-$ROOT/build-fuzz}

@@ -29,6 +29,13 @@ const QList<Subcommand>& subcommands()
          runCompareCommand},
         {QStringLiteral("mixlog"), QStringLiteral("[--port PORT] --file FILE"),
          QStringLiteral("Append the controller's mix log to FILE."), runMixLogCommand},
+        {QStringLiteral("mixlog-export"), QStringLiteral("FILE --csv OUT [--semicolon]"),
+         QStringLiteral("Write the records of the mix log FILE to OUT as CSV, each batch once."),
+         runMixLogExportCommand},
+        {QStringLiteral("mixlog-stats"), QStringLiteral("FILE"),
+         QStringLiteral("Print statistics of Final %, Final less Calc Target % and Total Water "
+                        "per recipe of the mix log FILE."),
+         runMixLogStatsCommand},
         {QStringLiteral("upgrade"), QStringLiteral("[--port PORT] --image FILE [--yes]"),
          QStringLiteral("Replace the controller's firmware with the image FILE."),
          runUpgradeCommand},

@@ -38,6 +38,8 @@ int runBackupCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runRestoreCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runCompareCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runMixLogExportCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runMixLogStatsCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runUpgradeCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runPortsCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 

@@ -62,6 +62,8 @@ QString usageText()
         "zcv compare (and restore --verify after its restore) prints one line per difference,\n"
         "then \"No differences\" or \"N difference(s)\"; differences make it exit 1. --fast takes\n"
         "each reply as soon as it is complete, for controllers that answer at once.\n"
+        "zcv mixlog-export and mixlog-stats read a file that zcv mixlog wrote and need no port;\n"
+        "they print the records read, repeats skipped and lines not read on standard error.\n"
         "\n"
         "Exit status: 0 when the job succeeded, 1 when it ended otherwise, 2 for a usage error.");
     return text;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace zsim {
 namespace {
 
@@ -11,7 +13,7 @@ QByteArray hundredths(int value)
     return QByteArray::number(value / 100.0, 'f', 2);
 }
 
-QByteArray batchRecord(int batch)
+QByteArray batchRecord(int batch, bool emptyCells)
 {
     const int recipe = 1 + batch % 10;
     const int dry = 250 + (batch * 37) % 300;     // dry moisture, hundredths of a per cent
@@ -21,7 +23,7 @@ QByteArray batchRecord(int batch)
     const int prewet = (batch % 3) * 50;          // tenths
     const int trim = (batch % 5) - 2;             // tenths
     const char* const methods[] = {"Auto", "Preset", "Calc"};
-    const QList<QByteArray> fields{
+    QList<QByteArray> fields{
         QByteArray::number(batch).rightJustified(4, '0') + '/' +
             QByteArray::number(recipe).rightJustified(2, '0') + ' ' + methods[batch % 3],
         hundredths(dry),
@@ -44,16 +46,26 @@ QByteArray batchRecord(int batch)
         hundredths(batch % 17),
         hundredths(batch % 11),
     };
+    if (emptyCells) {
+        constexpr int CalcTarget = 2;
+        constexpr int Final = 3;
+        constexpr int TotalWater = 7;
+        for (const auto& [every, field] : {std::pair{4, Final}, {5, TotalWater}, {6, CalcTarget}}) {
+            if (batch % every == 0) {
+                fields[field].clear();
+            }
+        }
+    }
     return fields.join('\t');
 }
 
 } // namespace
 
-MixLogRecords makeMixLog(int count)
+MixLogRecords makeMixLog(int count, bool emptyCells)
 {
     MixLogRecords records;
     for (int batch = 1; batch <= count; ++batch) {
-        records.append(batchRecord(batch));
+        records.append(batchRecord(batch, emptyCells));
     }
     return records;
 }

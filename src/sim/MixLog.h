@@ -10,8 +10,10 @@ namespace zsim {
 // in one stream.
 using MixLogRecords = QList<QByteArray>;
 
-// count records of plausible batches, each with the 20 TAB-separated fields the unit logs.
-MixLogRecords makeMixLog(int count);
+// count records of plausible batches, each with the 20 TAB-separated fields the unit logs. With
+// emptyCells, a few fields are left empty as a unit does for a value it did not measure:
+// "Final %" of every 4th batch, "Total Water" of every 5th and "Calc Target %" of every 6th.
+MixLogRecords makeMixLog(int count, bool emptyCells = false);
 
 // Records from a text file, one a line; lines may end in CR, LF or CR LF. False with a reason
 // in error when the file cannot be read.

@@ -221,6 +221,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer \"*4\" with <n> generated records of about 90 characters each "
                        "(default 20)."),
         QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption mixLogEmptyCells(
+        QStringLiteral("mix-log-empty-cells"),
+        QStringLiteral("Leave a few cells of the generated records empty: Final % of every 4th "
+                       "batch, Total Water of every 5th, Calc Target % of every 6th."));
     const QCommandLineOption bootMs(
         QStringLiteral("boot-ms"),
         QStringLiteral("Milliseconds from the flash update until the new firmware answers "
@@ -270,7 +274,7 @@ int main(int argc, char* argv[])
                        delay, charTime, recipes, state, writeState, failAt, mixLog, mixLogRecords,
                        bootMs, flashFault, rebootIdent, vanishAfterLines, vanishAfterMs, noise,
                        cutReply, stall, trace});
-    parser.addOptions({delayFor, recovery, setValue});
+    parser.addOptions({delayFor, recovery, setValue, mixLogEmptyCells});
     parser.process(app);
     if (parser.isSet(version)) {
         std::printf("%s\n", qPrintable(zcv::versionReport(QStringLiteral("zcv-sim"))));
@@ -348,7 +352,8 @@ int main(int argc, char* argv[])
             return 1;
         }
     } else {
-        options.mixLog = zsim::makeMixLog(parser.value(mixLogRecords).toInt());
+        options.mixLog =
+            zsim::makeMixLog(parser.value(mixLogRecords).toInt(), parser.isSet(mixLogEmptyCells));
     }
     zsim::FlashOptions flash;
     flash.bootMs = parser.value(bootMs).toLongLong();

@@ -7,6 +7,9 @@
 #include "backup/BackupFiles.h"
 #include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
+#include "mixlog/MixLogCsv.h"
+#include "mixlog/MixLogReader.h"
+#include "mixlog/MixLogStats.h"
 #include "reports/RecipeReport.h"
 #include "reports/SystemReport.h"
 #include "upgrade/FirmwareImage.h"
@@ -185,6 +188,47 @@ void fuzzIniFile(QByteArrayView data)
     FUZZ_CHECK(ReadIniValue(QStringLiteral("Ports"), QStringLiteral("COM1"), path) == portBefore);
 }
 
+void fuzzMixLog(QByteArrayView data)
+{
+    QString error;
+    const std::optional<MixLog> log = readMixLog(data, &error);
+    if (!log) {
+        FUZZ_CHECK(!error.isEmpty());
+        return;
+    }
+    const MixLogCounts& counts = log->counts;
+    FUZZ_CHECK(counts.repeatsSkipped >= 0 && counts.repeatsSkipped <= counts.recordsRead);
+    FUZZ_CHECK(log->records.size() == counts.recordsRead - counts.repeatsSkipped);
+    FUZZ_CHECK(log->columns.size() <= MixLogColumnLimit);
+    for (const MixLogRecord& record : log->records) {
+        FUZZ_CHECK(!record.text.contains('\r') && !record.text.contains('\n'));
+        FUZZ_CHECK(record.section >= 0 && record.section < log->sections.size());
+        FUZZ_CHECK(log->cells(record).size() == log->columns.size());
+    }
+
+    // A header row, then one row per record: no cell holds a line end.
+    for (const CsvStyle style : {CsvStyle::CommaPoint, CsvStyle::SemicolonComma}) {
+        const QByteArray csv = mixLogCsv(*log, style);
+        FUZZ_CHECK(csv.startsWith("\xEF\xBB\xBF") && csv.endsWith("\r\n"));
+        FUZZ_CHECK(csv.count("\r\n") == log->records.size() + 1);
+    }
+
+    const QList<RecipeStats> stats = mixLogStats(*log);
+    FUZZ_CHECK(!stats.isEmpty() && !stats.last().recipe);
+    FUZZ_CHECK(stats.last().batches == log->records.size());
+    for (const RecipeStats& s : stats) {
+        for (const QuantityStats* q : {&s.finalPercent, &s.offTarget, &s.totalWater}) {
+            FUZZ_CHECK(q->count <= s.batches);
+            FUZZ_CHECK(q->min.has_value() == (q->count > 0));
+            if (q->mean) {
+                const double slack = 1e-9 * qMax(qAbs(*q->min), qAbs(*q->max));
+                FUZZ_CHECK(*q->min - slack <= *q->mean && *q->mean <= *q->max + slack);
+            }
+            FUZZ_CHECK(!q->deviation || *q->deviation >= 0);
+        }
+    }
+}
+
 std::span<const FuzzTarget> fuzzTargets()
 {
     static constexpr std::array targets{
@@ -194,6 +238,7 @@ std::span<const FuzzTarget> fuzzTargets()
         FuzzTarget{"packet_receiver", fuzzPacketReceiver},
         FuzzTarget{"command_reply", fuzzCommandReply},
         FuzzTarget{"ini_file", fuzzIniFile},
+        FuzzTarget{"mixlog", fuzzMixLog},
     };
     return targets;
 }

@@ -28,6 +28,8 @@ void fuzzPacketReceiver(QByteArrayView data);
 void fuzzCommandReply(QByteArrayView data);
 // The settings reader on the bytes as config.ini, and a value written into it read back.
 void fuzzIniFile(QByteArrayView data);
+// The mix log reader on the bytes as a log file, and its CSV export and statistics.
+void fuzzMixLog(QByteArrayView data);
 
 std::span<const FuzzTarget> fuzzTargets();
 

@@ -1,5 +1,6 @@
 // The mix log download against the in-process controller, on the virtual clock.
 
+#include "FileSizeLimit.h"
 #include "MixLogExpectations.h"
 #include "SimPeer.h"
 #include "TestBench.h"
@@ -12,11 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using namespace zcv;
 using namespace zcv::test;
@@ -75,34 +71,6 @@ QList<PeerReply> identThen(const QList<PeerReply>& log, const QByteArray& line)
     }
     return line == "*4" ? log : QList<PeerReply>{};
 }
-
-#ifdef Q_OS_LINUX
-// Files of this process cannot grow past limit bytes while it lives: writes beyond it fail as
-// on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-#endif
 
 enum class Abort { DialogCancelled, SilentUnit, NoSuchFolder, NameOfAFolder, DiskFull, PortFails };
 

@@ -1,0 +1,65 @@
+#include "MixLogCsv.h"
+
+#include "MixLogNumber.h"
+
+#include <QSaveFile>
+
+namespace zcv {
+namespace {
+
+QString csvCell(const QString& cell, QChar separator, QChar decimalMark)
+{
+    const bool number = mixLogNumber(cell).has_value();
+    QString text = number ? withDecimalMark(cell, decimalMark) : cell;
+    // The log comes from a unit on a serial line: a cell that opens like a formula is kept as
+    // text, so that a spreadsheet shows it rather than runs it. Numbers such as "-2000" stay.
+    static const QString FormulaStarts = QStringLiteral("=+-@");
+    if (!number && !text.isEmpty() && FormulaStarts.contains(text.front())) {
+        text.prepend(QLatin1Char('\''));
+    }
+    if (text.contains(separator) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+} // namespace
+
+QByteArray mixLogCsv(const MixLog& log, CsvStyle style)
+{
+    const QChar separator = style == CsvStyle::CommaPoint ? QLatin1Char(',') : QLatin1Char(';');
+    const QChar decimalMark = style == CsvStyle::CommaPoint ? QLatin1Char('.') : QLatin1Char(',');
+    const auto row = [&](const QStringList& cells) {
+        QStringList quoted;
+        for (const QString& cell : cells) {
+            quoted.append(csvCell(cell, separator, decimalMark));
+        }
+        return quoted.join(separator) + QLatin1String("\r\n");
+    };
+
+    QString csv = row(
+        QStringList{QStringLiteral("Batch"), QStringLiteral("Recipe"), QStringLiteral("Method")} +
+        log.columns);
+    for (const MixLogRecord& record : log.records) {
+        const MixLogBatch batch = log.batchOf(record);
+        csv += row(QStringList{batch.batch, batch.recipe, batch.method} + log.cells(record));
+    }
+    return QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
+}
+
+bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QString* error)
+{
+    const QByteArray csv = mixLogCsv(log, style);
+    QSaveFile file(path);
+    // Unbuffered: a write that fails when the buffer is flushed on commit goes unnoticed, and
+    // the cut file would replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace zcv
