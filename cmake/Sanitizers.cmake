@@ -9,6 +9,9 @@ option(ZCV_FUZZ "Build the libFuzzer targets of tests/fuzz (clang)" OFF)
 
 set(ZCV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
+# -O1 and line tables only, as ASan itself advises: the build takes half the time it takes at
+# the build type's -O2 with full debug information, and a report still names file and line.
+set(ZCV_SANITIZER_BUILD_FLAGS -O1 -g1)
 if(ZCV_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "ZCV_FUZZ needs clang (libFuzzer)")
@@ -16,6 +19,6 @@ if(ZCV_FUZZ)
     add_compile_options(${ZCV_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
     add_link_options(${ZCV_SANITIZER_FLAGS})
 elseif(ZCV_SANITIZE)
-    add_compile_options(${ZCV_SANITIZER_FLAGS})
+    add_compile_options(${ZCV_SANITIZER_FLAGS} ${ZCV_SANITIZER_BUILD_FLAGS})
     add_link_options(${ZCV_SANITIZER_FLAGS})
 endif()

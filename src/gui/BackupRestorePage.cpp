@@ -4,6 +4,8 @@
 #include "PageControl.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -29,7 +31,7 @@ QRect inFrame(QPoint frameOrigin, int x, int y, int width, int height)
 BackupRestorePage::BackupRestorePage(PageControl& pages)
     : page(pages.addPage(QStringLiteral("Backup / Restore")))
 {
-    Label2 =
+    QLabel* const Label2 =
         makeLabel(page, "Label2",
                   QStringLiteral(
                       "Note: Set the ZC05 to the Start page before beginning a backup or restore."),
@@ -37,8 +39,8 @@ BackupRestorePage::BackupRestorePage(PageControl& pages)
     setRedText(Label2);
     pages.place(Label2, QRect(480, 720, 6975, 345));
 
-    Frame6 = makeFrame(page, "Frame6",
-                       QStringLiteral("1 - Select which type of backup or restore to use"));
+    QGroupBox* const Frame6 = makeFrame(
+        page, "Frame6", QStringLiteral("1 - Select which type of backup or restore to use"));
     pages.place(Frame6, Frame6At);
     OptionFull = control<QRadioButton>(Frame6, "OptionFull",
                                        QStringLiteral("Full (System and recipe parameters)"));
@@ -49,16 +51,18 @@ BackupRestorePage::BackupRestorePage(PageControl& pages)
     OptionRecipe->setFont(arial(9.75, Bold));
     OptionRecipe->setGeometry(inFrame(Frame6At.topLeft(), 4800, 1560, 1692, 252));
 
-    Frame7 = makeFrame(page, "Frame7",
-                       QStringLiteral("2 - For restoring data, select where the files are saved "
-                                      "-- for backup select where to save"));
+    QGroupBox* const Frame7 =
+        makeFrame(page, "Frame7",
+                  QStringLiteral("2 - For restoring data, select where the files are saved "
+                                 "-- for backup select where to save"));
     pages.place(Frame7, Frame7At);
     Drive1 = control<QComboBox>(Frame7, "Drive1");
     Drive1->setGeometry(inFrame(Frame7At.topLeft(), 240, 2640, 4215, 315));
     DirBackup = control<QListWidget>(Frame7, "DirBackup");
     DirBackup->setGeometry(inFrame(Frame7At.topLeft(), 240, 3120, 4215, 1215));
 
-    Frame8 = makeFrame(Frame7, "Frame8", QStringLiteral("If required, create a new folder"));
+    QGroupBox* const Frame8 =
+        makeFrame(Frame7, "Frame8", QStringLiteral("If required, create a new folder"));
     Frame8->setGeometry(twipRect(Frame8At.x(), Frame8At.y(), Frame8At.width(), Frame8At.height()));
     const QPoint frame8Origin = Frame7At.topLeft() + Frame8At.topLeft();
     TextNewDir = control<QLineEdit>(Frame8, "TextNewDir");
@@ -67,7 +71,8 @@ BackupRestorePage::BackupRestorePage(PageControl& pages)
     CmdNewDir = makeButton(Frame8, "CmdNewDir", QStringLiteral("Create New Folder"), arial(9.75));
     CmdNewDir->setGeometry(inFrame(frame8Origin, 5160, 3240, 2055, 285));
 
-    Frame9 = makeFrame(page, "Frame9", QStringLiteral("3 - Select Backup or Restore"));
+    QGroupBox* const Frame9 =
+        makeFrame(page, "Frame9", QStringLiteral("3 - Select Backup or Restore"));
     pages.place(Frame9, Frame9At);
     CmdBackUp = makeButton(Frame9, "CmdBackUp", QStringLiteral("Back-Up"), arial(11.25, Bold));
     CmdBackUp->setGeometry(inFrame(Frame9At.topLeft(), 2160, 5280, 1695, 495));

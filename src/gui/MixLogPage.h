@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -15,8 +14,6 @@ struct MixLogPage
     explicit MixLogPage(PageControl& pages);
 
     QWidget* page = nullptr;
-    QGroupBox* Frame5 = nullptr; // "Download Mix Log"
-    QLabel* Label8 = nullptr;
     QLabel* LblMixLogFile = nullptr;
     QPushButton* CmdMixLog = nullptr;
 };

@@ -43,24 +43,7 @@ QString tooLong(const char* file)
         .arg(file);
 }
 
-// The file of one case: head, then size bytes of fill, then tail.
-struct FileCase
-{
-    QByteArray head;
-    qint64 size = 0;
-    char fill = 'x';
-    QByteArray tail;
-};
-
-FileCase fileOf(const QByteArray& head, qint64 size = 0, char fill = 'x',
-                const QByteArray& tail = {})
-{
-    return FileCase{head, size, fill, tail};
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(FileCase)
 
 class TestRestoreBadInput : public QObject
 {
@@ -137,8 +120,7 @@ void TestRestoreBadInput::badFile()
     QFETCH(QByteArray, writeTo);
 
     QTemporaryDir dir;
-    writeLargeFile(backupFilePath(dir.path(), system ? SystemFileName : RecipeFileName), file.head,
-                   file.size, file.fill, file.tail);
+    writeLargeFile(backupFilePath(dir.path(), system ? SystemFileName : RecipeFileName), file);
     TestBench bench;
     SimPeer peer(zsim::UnitState::makeDefault(true, 0));
     bench.port.setPeer(&peer);

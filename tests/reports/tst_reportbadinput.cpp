@@ -23,23 +23,7 @@ const QByteArray EarlierReport = "an earlier report";
 constexpr qint64 HundredMB = 100 * 1000 * 1000;
 constexpr qint64 OneMB = 1000 * 1000;
 
-struct FileCase
-{
-    QByteArray head;
-    qint64 size;
-    char fill;
-    QByteArray tail;
-};
-
-FileCase fileOf(const QByteArray& head, qint64 size = 0, char fill = 'x',
-                const QByteArray& tail = {})
-{
-    return FileCase{head, size, fill, tail};
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(FileCase)
 
 class TestReportBadInput : public QObject
 {
@@ -92,7 +76,7 @@ void TestReportBadInput::badFile()
     QTemporaryDir dir;
     const QString source = dir.filePath(system ? "System.ZC5" : "Recipes.ZC5");
     const QString report = dir.filePath(system ? "FSystem.txt" : "FRecipe.txt");
-    writeLargeFile(source, file.head, file.size, file.fill, file.tail);
+    writeLargeFile(source, file);
     {
         QFile earlier(report);
         QVERIFY(earlier.open(QIODevice::WriteOnly));

@@ -43,6 +43,26 @@ inline void writeLargeFile(const QString& path, const QByteArray& head, qint64 s
     QCOMPARE(f.write(tail), tail.size());
 }
 
+// The file of one case of a table: head, then size bytes of fill, then tail.
+struct FileCase
+{
+    QByteArray head;
+    qint64 size = 0;
+    char fill = 'x';
+    QByteArray tail;
+};
+
+inline FileCase fileOf(const QByteArray& head, qint64 size = 0, char fill = 'x',
+                       const QByteArray& tail = {})
+{
+    return FileCase{head, size, fill, tail};
+}
+
+inline void writeLargeFile(const QString& path, const FileCase& file)
+{
+    writeLargeFile(path, file.head, file.size, file.fill, file.tail);
+}
+
 // Files and other descriptors this process holds open.
 inline qsizetype openDescriptors()
 {
@@ -60,3 +80,5 @@ inline qint64 peakMemoryMiB()
 }
 
 } // namespace zcv::test
+
+Q_DECLARE_METATYPE(zcv::test::FileCase)
