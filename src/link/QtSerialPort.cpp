@@ -47,8 +47,8 @@ bool QtSerialPort::open(const PortSettings& settings)
         failure_ = diagnoseOpenFailure(settings.device, port_.error(), port_.errorString());
         return false;
     }
-    clearOutput();
-    clearInput();
+    // Nothing more: the probe at start-up opens and closes every port, and the link empties
+    // the buffers of the port it keeps open.
     return true;
 }
 
