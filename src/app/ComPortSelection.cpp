@@ -25,8 +25,12 @@ int parsePortNumber(const QString& text)
 
 ComPortSelection::ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
                                    const SerialDeviceListing* devices)
-    : link_(link), prompts_(prompts), configPath_(std::move(configPath)), devices_(devices)
-{}
+    : link_(link), prompts_(prompts), configPath_(std::move(configPath))
+{
+    if (devices) {
+        recentDevices_.emplace(*devices, link_.clock());
+    }
+}
 
 void ComPortSelection::savePort(int n)
 {
@@ -113,7 +117,7 @@ QString ComPortSelection::openFailureMessage(int n, const OpenFailure& failure) 
 {
     return QStringLiteral("Com %1 could not be opened: %2")
         .arg(n)
-        .arg(adviseOnOpenFailure(failure, devices_).text(link_.deviceFor(n)));
+        .arg(adviseOnOpenFailure(failure, deviceListing()).text(link_.deviceFor(n)));
 }
 
 bool ComPortSelection::assignComPort(int n, const QString& path)

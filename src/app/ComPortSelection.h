@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecentSerialDevices.h"
 #include "UserPrompts.h"
 #include "link/SerialDevices.h"
 #include "link/SerialLink.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 
 #include <array>
+#include <optional>
 
 namespace zcv {
 
@@ -19,7 +21,8 @@ public:
     static constexpr int PortCount = 10;
 
     // The listing of the serial devices present, if given, lets the messages of a port that does
-    // not open name the devices that are there.
+    // not open name the devices that are there. It is asked again only when its last answer is
+    // older than RecentSerialDevices::MaxAge.
     ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
                      const SerialDeviceListing* devices = nullptr);
 
@@ -47,7 +50,10 @@ public:
     // The port number whose entry is checked, 0 when none is.
     int checkedPort() const { return checked_; }
     QString configPath() const { return configPath_; }
-    const SerialDeviceListing* deviceListing() const { return devices_; }
+    const SerialDeviceListing* deviceListing() const
+    {
+        return recentDevices_ ? &*recentDevices_ : nullptr;
+    }
 
 signals:
     void menuChanged();
@@ -62,7 +68,7 @@ private:
     SerialLink& link_;
     UserPrompts& prompts_;
     QString configPath_;
-    const SerialDeviceListing* devices_;
+    std::optional<RecentSerialDevices> recentDevices_;
     int count_ = 0;
     std::array<bool, PortCount> available_{};
     std::array<QString, PortCount> probeErrors_{};

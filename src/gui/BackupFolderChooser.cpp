@@ -1,5 +1,7 @@
 #include "BackupFolderChooser.h"
 
+#include "DeferredIcon.h"
+
 #include "app/BackupFolder.h"
 #include "link/Timing.h"
 
@@ -73,7 +75,9 @@ bool BackupFolderChooser::setPath(const QString& folder)
 void BackupFolderChooser::refresh()
 {
     folders_->clear();
-    const QFileIconProvider icons;
+    // Looked up when drawn: at start-up that is after the window is shown.
+    const QIcon folderIcon =
+        deferredIcon([] { return QFileIconProvider().icon(QFileIconProvider::Folder); });
     const QString drive = drives_->currentIndex() >= 0
                               ? QDir::cleanPath(QDir::fromNativeSeparators(drives_->currentText()))
                               : QDir::rootPath();
@@ -88,8 +92,8 @@ void BackupFolderChooser::refresh()
     int level = 0;
     for (const QString& folder : std::as_const(chain)) {
         const QString name = level == 0 ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
-        auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Folder),
-                                         QString(level * IndentPerLevel, ' ') + name, folders_);
+        auto* item =
+            new QListWidgetItem(folderIcon, QString(level * IndentPerLevel, ' ') + name, folders_);
         item->setData(PathRole, folder);
         ++level;
     }
@@ -101,9 +105,8 @@ void BackupFolderChooser::refresh()
         if (!sub.isDir()) {
             continue; // a link to something that is no folder
         }
-        auto* item = new QListWidgetItem(icons.icon(QFileIconProvider::Folder),
-                                         QString(level * IndentPerLevel, ' ') + sub.fileName(),
-                                         folders_);
+        auto* item = new QListWidgetItem(
+            folderIcon, QString(level * IndentPerLevel, ' ') + sub.fileName(), folders_);
         item->setData(PathRole, sub.absoluteFilePath());
     }
 }

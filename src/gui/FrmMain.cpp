@@ -55,7 +55,6 @@ FrmMain::FrmMain(const MainWindowParts& parts)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Zelto-Control V Utility")); // the title is set at start-up
-    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     setFont(arial(8.25));
 
     auto* client = new QWidget(this);
@@ -119,6 +118,7 @@ void FrmMain::buildMenus()
         QAction* entry = comPort->addAction(QStringLiteral("Com %1").arg(i + 1));
         entry->setObjectName(QStringLiteral("MnuCom"));
         entry->setCheckable(true);
+        entry->setEnabled(false); // until the probe at start-up has found the port
         connect(entry, &QAction::triggered, this, [this, i] { MnuCom_Click(i); });
         MnuCom[i] = entry;
     }
@@ -134,8 +134,8 @@ void FrmMain::buildMenus()
     connect(MnuTraceLine, &QAction::triggered, this, &FrmMain::MnuTraceLine_Click);
     connect(&ports_, &ComPortSelection::menuChanged, this, &FrmMain::showComMenu);
     // Adapters come and go: the captions say what is there when the menu opens.
+    // The captions are filled in after the window is shown, when the ports are probed.
     connect(comPort, &QMenu::aboutToShow, this, &FrmMain::showComMenu);
-    showComMenu();
     // A preference for the next job, saved at once; it may change while a job runs.
     comPort->addSeparator();
     MnuFastTransfer = comPort->addAction(QStringLiteral("Fast transfer"));
@@ -176,6 +176,8 @@ void FrmMain::Form_Load()
     }
     fitIntoFrame(); // the frame is known now
     centreOnScreen(this);
+    // Found in the icon theme, a search of its folders that would hold up the first showing.
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
     backupRestoreJobs->putRecipeCountAtStartUp();
     run_.DecimalComma = usesDecimalComma(QLocale::system());

@@ -41,8 +41,12 @@ bool EventLoopClock::waitUntil(qint64 ms, const std::function<bool()>& done)
         if (leftNs <= 0) {
             return false;
         }
-        const qint64 leftMs = (leftNs + 999'999) / 1'000'000;
-        wake.start(int(qMin<qint64>(leftMs, 24 * 3600 * 1000)));
+        // Started again only once it has gone off: other events (a byte on the line) wake
+        // the loop often, and the deadline stays where it is.
+        if (!wake.isActive()) {
+            const qint64 leftMs = (leftNs + 999'999) / 1'000'000;
+            wake.start(int(qMin<qint64>(leftMs, 24 * 3600 * 1000)));
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         throwIfShuttingDown();
     }

@@ -2,6 +2,8 @@
 
 #include "OpenFailureDiagnosis.h"
 
+#include <QSocketNotifier>
+
 namespace zcv {
 
 QtSerialPort::QtSerialPort()
@@ -32,6 +34,7 @@ QtSerialPort::~QtSerialPort()
 bool QtSerialPort::open(const PortSettings& settings)
 {
     close();
+    inputHeld_ = false;
     settings_ = settings;
     error_.clear();
     port_.setPortName(settings.device);
@@ -47,13 +50,14 @@ bool QtSerialPort::open(const PortSettings& settings)
         failure_ = diagnoseOpenFailure(settings.device, port_.error(), port_.errorString());
         return false;
     }
-    clearOutput();
-    clearInput();
+    // Nothing more: the probe at start-up opens and closes every port, and the link empties
+    // the buffers of the port it keeps open.
     return true;
 }
 
 void QtSerialPort::close()
 {
+    inputHeld_ = false;
     if (port_.isOpen()) {
         port_.close();
     }
@@ -110,6 +114,7 @@ qint64 QtSerialPort::inputWaiting()
             port_.clearError();
         }
     }
+    keepHeld();
     return port_.bytesAvailable();
 }
 
@@ -119,7 +124,34 @@ QByteArray QtSerialPort::read()
         return {};
     }
     const qint64 max = settings_.inputLength > 0 ? settings_.inputLength : port_.bytesAvailable();
-    return port_.read(max);
+    const QByteArray got = port_.read(max);
+    keepHeld();
+    return got;
+}
+
+void QtSerialPort::holdInput(bool held)
+{
+    inputHeld_ = held && port_.isOpen();
+    setReadNotification(!inputHeld_);
+}
+
+void QtSerialPort::keepHeld()
+{
+    if (inputHeld_) {
+        setReadNotification(false);
+    }
+}
+
+void QtSerialPort::setReadNotification(bool on)
+{
+    // The notifier that wakes QSerialPort for every character that arrives; a poll of the input
+    // count (waitForReadyRead) reads without it. Should a Qt version keep it elsewhere, nothing
+    // is held and the port wakes as before.
+    for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled() != on) {
+            notifier->setEnabled(on);
+        }
+    }
 }
 
 } // namespace zcv

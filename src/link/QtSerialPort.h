@@ -27,14 +27,20 @@ public:
     qint64 outputPending() override;
     qint64 inputWaiting() override;
     QByteArray read() override;
+    void holdInput(bool held) override;
 
 private:
     void onError(QSerialPort::SerialPortError e);
+    // QSerialPort turns its read notification on again whenever it reads; a held port turns
+    // it off after each call that may have read.
+    void keepHeld();
+    void setReadNotification(bool on);
 
     QSerialPort port_;
     PortSettings settings_;
     QString error_;
     OpenFailure failure_;
+    bool inputHeld_ = false;
 };
 
 } // namespace zcv

@@ -69,6 +69,10 @@ public:
     virtual qint64 inputWaiting() = 0;
     // Reads at most the input length of characters (all waiting when it is 0).
     virtual QByteArray read() = 0;
+    // While held, characters that arrive wake nobody: they gather in the port until
+    // inputWaiting() picks them up. For a reader that reads what came at intervals, rather than
+    // being woken by every character. Opening or closing the port lets go.
+    virtual void holdInput(bool held) { Q_UNUSED(held); }
 };
 
 } // namespace zcv

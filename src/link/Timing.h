@@ -17,6 +17,9 @@ inline constexpr milliseconds PresenceReplyWait{2000};
 inline constexpr milliseconds SettlePause{1000};
 // Window in which the controller streams its whole mix log after "*4".
 inline constexpr milliseconds MixLogWindow{40000};
+// While it streams, the log is read in blocks this far apart: about 100 characters at
+// 9600 baud, far below the 1024 an input buffer holds, and one wake instead of 100.
+inline constexpr milliseconds MixLogReadBlock{100};
 // Pause after a new backup folder is made, so that the folder list sees it.
 inline constexpr milliseconds NewFolderPause{250};
 // Flash packet replies: erase and record writes can take seconds; the flash type is instant.

@@ -44,6 +44,7 @@ public:
     qint64 outputPending() override;
     qint64 inputWaiting() override;
     QByteArray read() override;
+    void holdInput(bool held) override { inner_.holdInput(held); }
 
 private:
     // Writes the bytes read together so far as one line.

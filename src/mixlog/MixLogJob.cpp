@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zcv {
 namespace {
 
@@ -33,14 +35,28 @@ bool writeAll(QFile& file, const QByteArray& bytes)
     return file.write(bytes) == bytes.size();
 }
 
+// Characters that arrive while the log streams in gather in the port until the next block is
+// read; let go also when the program closes meanwhile.
+class InputHold
+{
+public:
+    explicit InputHold(SerialPort& port) : port_(port) { port_.holdInput(true); }
+    ~InputHold() { port_.holdInput(false); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+private:
+    SerialPort& port_;
+};
+
 bool sendLogRequest(SerialLink& link)
 {
     return link.OpenComPort(9600, 1, QStringLiteral("Text"), DownloadInputBuffer) &&
            link.port().write(QByteArray(commands::SendMixLog) + '\r') && link.drainOutput();
 }
 
-// Copies every record that arrives within the log window into the file, reading as the
-// characters come, so nothing depends on the size of the port's buffer. After a failed write
+// Copies every record that arrives within the log window into the file, reading what has come
+// every MixLogReadBlock, so nothing depends on the size of the port's buffer. After a failed write
 // the window is still waited out, so that the controller has finished its stream before the
 // port goes back to its standing settings. False when a write failed.
 bool captureRecords(JobContext& ctx, QFile& file)
@@ -83,6 +99,7 @@ bool captureRecords(JobContext& ctx, QFile& file)
         }
     };
     report();
+    const InputHold hold(port);
     while (true) {
         received += readWaiting();
         report();
@@ -91,11 +108,11 @@ bool captureRecords(JobContext& ctx, QFile& file)
         if (left <= 0 || !port.isOpen()) {
             break;
         }
-        clock.pumpEvents(); // the window stays alive also while characters keep coming
-        // Woken at the next whole second at the latest, for the progress.
+        // Read in blocks: the characters gather in the port meanwhile, rather than each one
+        // waking the job. Woken at the next whole second at the latest, for the progress.
         const qint64 toNextSecond = 1000 - (clock.nowMs() - start) % 1000;
-        clock.waitUntil(qMin(left, toNextSecond),
-                        [&] { return !port.isOpen() || port.inputWaiting() > 0; });
+        clock.waitUntil(std::min<qint64>({left, toNextSecond, timing::MixLogReadBlock.count()}),
+                        [&] { return !port.isOpen(); });
     }
     // A record whose CR has not come by now is not written.
     return writing;

@@ -7,6 +7,9 @@ namespace zsim {
 namespace {
 
 constexpr qsizetype LineBound = 64;
+// The password is system parameter 104; the system is recipe 0 on the line.
+constexpr int PasswordRecipe = 0;
+constexpr int PasswordParameter = 104;
 
 bool isNumber(const QByteArray& word, int value)
 {
@@ -14,12 +17,13 @@ bool isNumber(const QByteArray& word, int value)
     return word.toInt(&ok) == value && ok;
 }
 
-// "# R 0 104" (op 'R') or "# W 0 104" (op 'W'), blanks and case taken loosely.
+// A read "# R 0 104" (op 'R') or a write "# W 0 104" (op 'W') of the password, blanks and case
+// taken loosely.
 bool namesPassword(const QByteArray& line, char op)
 {
     const QList<QByteArray> words = line.simplified().split(' ');
     return words.size() == 4 && words[0] == "#" && words[1].toUpper() == QByteArray(1, op) &&
-           isNumber(words[2], 0) && isNumber(words[3], 104);
+           isNumber(words[2], PasswordRecipe) && isNumber(words[3], PasswordParameter);
 }
 
 QByteArray hexAndText(const QByteArray& bytes, const QBitArray& secret)

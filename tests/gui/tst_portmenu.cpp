@@ -59,6 +59,7 @@ struct PortMenuBench
     }
 
     QString caption(int n) const { return window.MnuCom[n - 1]->text(); }
+    QMenu* comPortMenu() const { return qobject_cast<QMenu*>(window.MnuAssignPorts->parent()); }
 
     QTemporaryDir folder;
     FakeSerialDevices devices;
@@ -104,6 +105,7 @@ private slots:
     void captions_data();
     void captions();
     void entriesSayWhatEachPortMapsTo();
+    void devicesListedOncePerStartUp();
     void assignPortsFromTheMenu();
     void assignDialogOffersThePresentDevices();
     void traceLineToFile();
@@ -149,12 +151,35 @@ void TestPortMenu::entriesSayWhatEachPortMapsTo()
     QVERIFY(bench.window.MnuCom[1]->isEnabled());
     QVERIFY(!bench.window.MnuCom[2]->isEnabled());
 
-    // The adapter is pulled out: the menu says so when it is opened next.
+    // The adapter is pulled out: the menu says so when it is opened next, once the listing
+    // it showed has aged.
     bench.devices.unplug("/dev/ttyUSB0");
-    QMenu* menu = qobject_cast<QMenu*>(bench.window.MnuAssignPorts->parent());
-    QVERIFY(menu);
-    emit menu->aboutToShow();
+    bench.clock.advance(RecentSerialDevices::MaxAge.count() + 1);
+    emit bench.comPortMenu()->aboutToShow();
     QCOMPARE(bench.caption(1), "Com 1  (" + FtdiById + ", not present)");
+}
+
+void TestPortMenu::devicesListedOncePerStartUp()
+{
+    PortMenuBench bench;
+    QCOMPARE(bench.devices.listings, 0); // not before the window is shown
+    bench.window.Form_Load();
+    QCOMPARE(bench.devices.listings, 1);
+
+    // Opened at once, the menu and the dialog show the devices as listed.
+    emit bench.comPortMenu()->aboutToShow();
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    bench.window.MnuAssignPorts->trigger();
+    QCOMPARE(bench.devices.listings, 1);
+
+    // Opened once the listing is older than its age, each lists them anew.
+    bench.clock.advance(RecentSerialDevices::MaxAge.count() + 1);
+    emit bench.comPortMenu()->aboutToShow();
+    QCOMPARE(bench.devices.listings, 2);
+    bench.clock.advance(RecentSerialDevices::MaxAge.count() + 1);
+    whenModal([](QDialog* dialog) { dialog->reject(); });
+    bench.window.MnuAssignPorts->trigger();
+    QCOMPARE(bench.devices.listings, 3);
 }
 
 void TestPortMenu::assignPortsFromTheMenu()

@@ -87,6 +87,7 @@ private slots:
     void recordLines();
     void twoDownloadsAppendToOneFile();
     void logLongerThanTheOldInputBufferArrivesWhole();
+    void streamIsReadInBlocks();
     void onlyWhatArrivesWithinTheWindowIsKept_data();
     void onlyWhatArrivesWithinTheWindowIsKept();
     void abortedDownloads_data();
@@ -213,6 +214,30 @@ void TestMixLog::logLongerThanTheOldInputBufferArrivesWhole()
     QCOMPARE(readFile(b.logPath), expectedSectionHead(Stamp) + lines);
     QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
     QVERIFY2(mostWaiting < 1024, qPrintable(QStringLiteral("%1 waiting").arg(mostWaiting)));
+}
+
+void TestMixLog::streamIsReadInBlocks()
+{
+    MixLogBench b;
+    const QList<QByteArray> records = zsim::makeMixLog(460); // the line busy the whole window
+    b.setLog(records);
+    qint64 queriesBeforeLog = -1;
+    b.clock.setPumpHook([&] {
+        if (queriesBeforeLog < 0 && b.port.written().contains("*4")) {
+            queriesBeforeLog = b.port.inputQueries();
+        }
+    });
+
+    QVERIFY(b.download().succeeded);
+
+    // About 38000 characters came; the port was asked a few hundred times, not once or more
+    // for each of them.
+    const qint64 queries = b.port.inputQueries() - queriesBeforeLog;
+    QVERIFY2(queries < 1000, qPrintable(QStringLiteral("%1 queries").arg(queries)));
+    const QByteArray kept = readFile(b.logPath);
+    QVERIFY(kept.size() > expectedSectionHead(Stamp).size() + 35000);
+    QVERIFY(expectedRecordLines(records, false)
+                .startsWith(kept.mid(expectedSectionHead(Stamp).size())));
 }
 
 void TestMixLog::onlyWhatArrivesWithinTheWindowIsKept_data()

@@ -34,7 +34,11 @@ public:
     void addPath(const QString& path) { paths_.insert(path); }
     void removePath(const QString& path) { paths_.remove(path); }
 
-    QList<SerialDevice> devices() const override { return devices_; }
+    QList<SerialDevice> devices() const override
+    {
+        ++listings;
+        return devices_;
+    }
     bool exists(const QString& path) const override
     {
         const QString end = resolved(path);
@@ -56,6 +60,9 @@ public:
         }
         return end;
     }
+
+    // How often devices() was asked: the real listing walks every tty of the machine.
+    mutable int listings = 0;
 
 private:
     QList<SerialDevice> devices_;
