@@ -85,13 +85,15 @@ BackupFileReader::FieldEnd BackupFileReader::readField(QByteArray& field)
     return FieldEnd::EndOfFile;
 }
 
-BackupFileReader::Record BackupFileReader::readRecord()
+BackupFileReader::Record BackupFileReader::readRecord(qsizetype keptFields)
 {
     Record record;
     QByteArray field;
     while (true) {
         const auto end = readField(field);
-        record.fields.append(field);
+        if (record.fields.size() < keptFields) {
+            record.fields.append(field);
+        }
         if (end == FieldEnd::LineEnd) {
             return record;
         }

@@ -41,21 +41,10 @@ public:
         QList<QByteArray> fields;
         bool endOfFile = false;
         bool tooLong = false; // a field reached MaxFieldLength; the record is incomplete
-
-        // The field, or nothing when the record is too short to hold it or it is empty.
-        std::optional<QByteArray> value(int k) const
-        {
-            if (k >= fields.size() || fields[k].isEmpty()) {
-                return std::nullopt;
-            }
-            return fields[k];
-        }
     };
-    // The fields up to the next CR, or to the end of the file.
-    Record readRecord();
-
-    void close() { file_.close(); }
-    bool isOpen() const { return file_.isOpen(); }
+    // The fields up to the next CR, or to the end of the file; of a longer line only the first
+    // keptFields are kept, so that a line of countless TABs costs no memory.
+    Record readRecord(qsizetype keptFields);
 
 private:
     std::optional<char> next();

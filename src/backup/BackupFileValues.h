@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -12,33 +11,51 @@
 
 namespace zcv {
 
-// A backup file as the restore reads it, for the compare: its format and its value part.
+// A backup file read once, as the restore reads it: its format, and its value part up to where
+// a restore would have to stop. The restore plans its writes from it, the compare the values it
+// expects in the unit.
 struct BackupFileValues
 {
-    bool newFormat = false;
-    // System.ZC5: the fields in file order, each with whether a CR (rather than a TAB) ended it.
-    QList<std::pair<QByteArray, bool>> systemFields;
-    // Recipes.ZC5: the lines that carry a recipe number, in file order.
+    // No real file comes near these: a sound Recipes.ZC5 has at most 99 lines, a System.ZC5 one
+    // line of 46 values. They keep what a damaged file can make the restore hold.
+    static constexpr qsizetype MaxRecipeLines = 999;
+    static constexpr qsizetype MaxSystemFields = 999;
+
+    const char* fileName = nullptr; // RecipeFileName or SystemFileName
+    bool found = false;             // the file exists and could be opened
+    bool marked = false;            // it has the "@" that ends its header part
+    bool newFormat = false;         // the text before the "@" begins with "Zelto-Control V"
+
+    // System.ZC5: the fields in file order.
+    QList<SystemField> systemFields;
+    // Recipes.ZC5: the lines that carry a recipe number, in file order, each with at most its
+    // first 1 + MaxRecipeValues fields. Reading stops after a line whose number is no recipe.
     QList<QList<QByteArray>> recipeLines;
+    // The end of the file came inside the last of recipeLines, before its CR.
+    bool lastLineUnended = false;
+
+    // Why the reading stopped before the end of the file ("System.ZC5 has a value longer than
+    // 256 characters"): a restore writes what stands before it, then ends there.
+    std::optional<QString> stoppedBecause;
 
     // The recipe numbers of recipeLines, each once.
     QList<int> recipes() const;
+    // The steps a restore of the file counts: its fields for System.ZC5, the values of its
+    // lines for Recipes.ZC5.
+    qint64 restoreSteps() const;
 };
 
-// Reads fileName (RecipeFileName or SystemFileName) in folder; job names the run in the failure
-// texts. beforeEachByte runs before every byte read. Nothing, or why the file cannot be used.
-std::optional<QString> readBackupFileValues(const QString& folder, const char* fileName,
-                                            const QString& job, BackupFileValues& values,
-                                            std::function<void()> beforeEachByte);
+// The text of a run whose backup file is missing or cannot be opened.
+QString backupFileNotFound();
 
-// The system values that a restore in mode (Plain or Conversion) leaves in the unit, by
-// parameter number; nothing when the restore refuses the file's gain and offset.
-std::optional<QMap<int, QByteArray>> restoredSystemValues(const BackupFileValues& file,
-                                                          RestoreMode mode);
+// The recipe number of field 0 of a recipe line: 1 to MaxRecipeNumber, since 0 would address
+// the system parameters.
+inline constexpr int MaxRecipeNumber = 99;
+std::optional<int> recipeNumberOf(const QByteArray& field);
 
-// The same for the recipes, by recipe and parameter number; *failedRecipe names the recipe whose
-// gain or offset the restore refuses.
-std::optional<QMap<int, QMap<int, QByteArray>>>
-restoredRecipeValues(const BackupFileValues& file, RestoreMode mode, QByteArray* failedRecipe);
+// Reads fileName (RecipeFileName or SystemFileName) in folder in one pass; beforeEachByte runs
+// before every byte read. A file that is not found gives values with found false.
+BackupFileValues readBackupFileValues(const QString& folder, const char* fileName,
+                                      std::function<void()> beforeEachByte);
 
 } // namespace zcv

@@ -1,8 +1,5 @@
 #include "CompareJob.h"
 
-#include "BackupFileReader.h"
-#include "BackupFileValues.h"
-#include "BackupFiles.h"
 #include "Identification.h"
 #include "RestoreRuns.h"
 
@@ -13,12 +10,14 @@ namespace {
 
 const QString Compare = QStringLiteral("Compare");
 
-// Keeps what a run reads from the unit, and once the unit has identified itself, works out
-// the values a restore of the file would leave in it.
+// Keeps what a run reads from the unit, and once the unit has identified itself, takes the
+// values that a restore of the file leaves in it from the plan of that restore: the one a
+// restore sent, or the one it would send to this unit.
 class UnitValues final : public UnitReadSink
 {
 public:
-    UnitValues(const BackupFileValues& file, bool recipeFile) : file_(file), recipeFile_(recipeFile)
+    UnitValues(const BackupFileValues& file, const std::optional<RestorePlan>& sent)
+        : file_(file), sent_(sent)
     {}
 
     std::optional<QString> prepare() override { return std::nullopt; }
@@ -26,12 +25,17 @@ public:
 
     std::optional<QString> identified(const QByteArray& ident) override
     {
-        mode_ = restoreModeFor(file_.newFormat, NewUnit(ident));
-        if (mode_ == RestoreMode::Refusal) {
+        const RestoreMode mode = restoreModeFor(file_.newFormat, NewUnit(ident));
+        if (mode == RestoreMode::Refusal) {
             // A restore would write nothing of this file into this unit.
-            return QStringLiteral("Please Upgrade ZC05 Unit");
+            return Refusal{Refusal::UpgradeUnit, {}}.text(Compare);
         }
-        return expectFromFile();
+        const RestorePlan plan = sent_ ? *sent_ : RestorePlan(file_, mode);
+        if (const auto refusal = plan.refusal()) {
+            return refusal->text(Compare);
+        }
+        fileValues = plan.restoredValues();
+        return std::nullopt;
     }
 
     std::optional<QString> systemValues(const QList<QByteArray>& values) override
@@ -48,69 +52,53 @@ public:
 
     QList<QByteArray> system;
     QMap<int, QList<QByteArray>> recipes;
-    QMap<int, QByteArray> fileSystem;
-    QMap<int, QMap<int, QByteArray>> fileRecipes;
+    // By recipe (0: the system), by parameter.
+    QMap<int, QMap<int, QByteArray>> fileValues;
 
 private:
-    std::optional<QString> expectFromFile()
-    {
-        if (recipeFile_) {
-            QByteArray failed;
-            const auto values = restoredRecipeValues(file_, mode_, &failed);
-            if (!values) {
-                return QStringLiteral("Error - recipe %1 moisture gain or offset is no number - "
-                                      "Compare cancelled")
-                    .arg(QString::fromLatin1(failed));
-            }
-            fileRecipes = *values;
-            return std::nullopt;
-        }
-        const auto values = restoredSystemValues(file_, mode_);
-        if (!values) {
-            return QStringLiteral(
-                "Error - system moisture gain or offset is no number - Compare cancelled");
-        }
-        fileSystem = *values;
-        return std::nullopt;
-    }
-
     const BackupFileValues& file_;
-    bool recipeFile_;
-    RestoreMode mode_ = RestoreMode::Plain;
+    const std::optional<RestorePlan>& sent_;
 };
 
-} // namespace
+// Why the file cannot be compared, before the unit is asked anything.
+std::optional<QString> unusable(const BackupFileValues& file)
+{
+    if (!file.found) {
+        return backupFileNotFound();
+    }
+    if (const auto damage = damageOf(file)) {
+        return damage->text(Compare);
+    }
+    return std::nullopt;
+}
 
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison)
+JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
+                            const RestoreFiles& files, Comparison& comparison)
 {
     const TransferModeScope mode(ctx.link, request.mode);
     comparison = Comparison();
-    // The files first: a missing or damaged one ends the compare before the unit is asked.
-    BackupFileValues systemFile;
-    BackupFileValues recipeFile;
+    // A missing or damaged file ends the compare before the unit is asked.
     if (!request.recipesOnly) {
-        if (const auto why = readBackupFileValues(request.folder, SystemFileName, Compare,
-                                                  systemFile, keepWindowAlive(ctx.clock()))) {
+        if (const auto why = unusable(files.system)) {
             return failWith(ctx, *why);
         }
     }
-    if (const auto why = readBackupFileValues(request.folder, RecipeFileName, Compare, recipeFile,
-                                              keepWindowAlive(ctx.clock()))) {
+    if (const auto why = unusable(files.recipes)) {
         return failWith(ctx, *why);
     }
 
     RecipeChoice chosen = request.chosen;
     qint16 recipeLimit = request.recipeLimit;
     if (request.fileRecipesOnly) {
-        const QList<int> inFile = recipeFile.recipes();
+        const QList<int> inFile = files.recipes.recipes();
         chosen = [inFile, outer = request.chosen](int r) { return inFile.contains(r) && outer(r); };
         recipeLimit = qint16(qMin<int>(
             recipeLimit, inFile.isEmpty() ? 0 : *std::max_element(inFile.cbegin(), inFile.cend())));
     }
 
     JobSteps reads = plannedReads(ctx.events, request.recipesOnly, chosen, recipeLimit);
-    UnitValues system(systemFile, false);
-    UnitValues recipes(recipeFile, true);
+    UnitValues system(files.system, files.systemPlan);
+    UnitValues recipes(files.recipes, files.recipePlan);
     if (!request.recipesOnly) {
         const JobOutcome read = readSystemParameters(ctx, system, reads, Compare);
         if (!read.succeeded) {
@@ -124,10 +112,10 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison
 
     ComparedSides sides;
     if (!request.recipesOnly) {
-        sides.fileSystem = system.fileSystem;
+        sides.fileSystem = system.fileValues.value(0);
         sides.unitSystem = system.system;
     }
-    for (auto it = recipes.fileRecipes.cbegin(); it != recipes.fileRecipes.cend(); ++it) {
+    for (auto it = recipes.fileValues.cbegin(); it != recipes.fileValues.cend(); ++it) {
         if (it.key() <= recipeLimit && chosen(it.key())) {
             sides.fileRecipes.insert(it.key(), it.value());
         }
@@ -139,12 +127,22 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison
     return differences == 0 ? succeedWith(ctx, summary) : failWith(ctx, summary);
 }
 
+} // namespace
+
+JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison)
+{
+    const RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
+    return compareWithFiles(ctx, request, files, comparison);
+}
+
 JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
                               TransferMode mode, Comparison& comparison,
                               const std::function<void()>& beforeCompare)
 {
     comparison = Comparison();
-    const JobOutcome restored = runRestore(ctx, folder, recipesOnly, mode);
+    // The files are read once: the compare expects what the restore's plans wrote.
+    RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
+    const JobOutcome restored = runRestore(ctx, files, recipesOnly, mode);
     if (!restored.succeeded) {
         return restored;
     }
@@ -154,7 +152,7 @@ JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recip
     request.recipesOnly = recipesOnly;
     request.fileRecipesOnly = true;
     request.mode = mode;
-    return runCompare(ctx, request, comparison);
+    return compareWithFiles(ctx, request, files, comparison);
 }
 
 } // namespace zcv

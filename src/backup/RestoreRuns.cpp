@@ -2,19 +2,15 @@
 
 #include "BackupFileReader.h"
 #include "BackupFiles.h"
-#include "Conversion.h"
 #include "Identification.h"
-#include "ParameterTables.h"
-#include "RestoreWrites.h"
 
 #include "link/ControllerCommands.h"
 #include "link/Timing.h"
 
-#include <optional>
-
 namespace zcv {
 namespace {
 
+const QString Restore = QStringLiteral("Restore");
 const QString Finished = QStringLiteral("Finished");
 const QString CommsError = QStringLiteral("Comms error - please check");
 
@@ -29,185 +25,118 @@ bool writeParameter(JobContext& ctx, const QByteArray& command)
     return !reply.startsWith('?');
 }
 
-const QString FileNotFound = QStringLiteral("Backup File not found - please check directory");
-
-// The common first step: the file must be there and readable.
-bool openBackupFile(BackupFileReader& reader, const QString& path)
+QByteArray writeCommand(const RestoreStep& step)
 {
-    return QFile::exists(path) && reader.open();
+    return step.recipe == 0 ? commands::writeSystemParameter(step.write.parameter, step.write.value)
+                            : commands::writeRecipeParameter(step.recipe, step.write.parameter,
+                                                             step.write.value);
 }
 
-// Ends a run whose file cannot be used; nothing more of it is written.
-JobOutcome cancelRun(JobContext& ctx, BackupFileReader& reader, const QString& why)
+// The status line's progress dots for one run: on from its first text about the values, off
+// once before its last text, and off however the run is left.
+class ProgressDots
 {
-    reader.close();
-    ctx.events.progressDots(false);
-    return failWith(ctx, QStringLiteral("Error - %1 - Restore cancelled").arg(why));
-}
+public:
+    explicit ProgressDots(JobEvents& events) : events_(events) {}
+    ~ProgressDots() { stop(); }
+    ProgressDots(const ProgressDots&) = delete;
+    ProgressDots& operator=(const ProgressDots&) = delete;
 
-QString fieldTooLong(const char* fileName)
-{
-    return QStringLiteral("%1 has a value longer than %2 characters")
-        .arg(QLatin1String(fileName))
-        .arg(BackupFileReader::MaxFieldLength);
-}
-
-JobOutcome stopOnDamagedFile(JobContext& ctx, BackupFileReader& reader, const char* fileName)
-{
-    return cancelRun(ctx, reader, QStringLiteral("%1 has no @ marker").arg(fileName));
-}
-
-using Record = BackupFileReader::Record;
-
-constexpr int MaxRecipeValues = 25;
-constexpr int MaxRecipeNumber = 99;
-
-// The steps of a restore from a file: its fields for the system file, the values of its
-// records for the recipe file. Read ahead of the run, for its progress only.
-qint64 countSteps(const QString& path, bool recipeFile, Clock& clock)
-{
-    BackupFileReader reader(path, keepWindowAlive(clock));
-    if (!reader.open() || !reader.readHeader()) {
-        return 0;
-    }
-    qint64 steps = 0;
-    while (true) {
-        if (recipeFile) {
-            const Record record = reader.readRecord();
-            if (record.tooLong) {
-                return steps;
-            }
-            if (!record.fields[0].isEmpty()) {
-                steps += qMin<qsizetype>(record.fields.size() - 1, MaxRecipeValues);
-            }
-            if (record.endOfFile) {
-                return steps;
-            }
-        } else {
-            QByteArray field;
-            const auto end = reader.readField(field);
-            if (end == BackupFileReader::FieldEnd::EndOfFile ||
-                end == BackupFileReader::FieldEnd::TooLong) {
-                return steps;
-            }
-            ++steps;
+    void start()
+    {
+        if (!running_) {
+            events_.progressDots(true);
+            running_ = true;
         }
     }
+    void stop()
+    {
+        if (running_) {
+            events_.progressDots(false);
+            running_ = false;
+        }
+    }
+
+private:
+    JobEvents& events_;
+    bool running_ = false;
+};
+
+// Sends the plan, step by step, until it ends: at a refusal, after the line or field of a
+// failed write, or at the end of the file (a recipe line after it is still sent).
+JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
+{
+    ProgressDots dots(ctx.events);
+    std::optional<JobOutcome> finished;
+    bool failed = false;
+    for (const RestoreStep& step : plan.steps()) {
+        switch (step.kind) {
+        case RestoreStep::BeginStage:
+            steps.beginStage(step.text);
+            break;
+        case RestoreStep::Announce:
+            ctx.status.set(step.text);
+            dots.start();
+            break;
+        case RestoreStep::Write: {
+            if (failed && step.check == RestoreStep::RecipeValue) {
+                break; // a line's values end at the first that fails
+            }
+            const bool written = writeParameter(ctx, writeCommand(step));
+            if (written && step.check == RestoreStep::RecipeValue) {
+                steps.done();
+            } else if (!written && step.check == RestoreStep::RecipeValue) {
+                failed = true;
+                ctx.status.set(CommsError);
+            } else if (!written && step.check == RestoreStep::SystemValue) {
+                failed = true;
+                dots.stop();
+                ctx.status.set(CommsError);
+                ctx.link.WaitMs(timing::SettlePause.count());
+            }
+            break;
+        }
+        case RestoreStep::EndOfField:
+            steps.done();
+            [[fallthrough]];
+        case RestoreStep::EndOfLine:
+            if (failed) {
+                dots.stop();
+                return JobOutcome::failure(CommsError); // the text shows already
+            }
+            break;
+        case RestoreStep::Finish: // a last line without its CR is still sent after it
+            dots.stop();
+            finished = succeedWith(ctx, Finished);
+            ctx.link.WaitMs(timing::SettlePause.count());
+            break;
+        case RestoreStep::Refuse:
+            dots.stop();
+            return failWith(ctx, step.refusal.text(Restore));
+        }
+    }
+    // A plan that does not end at a refusal has reached the end of its file.
+    return finished.value();
 }
 
-} // namespace
-
-JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& steps)
+JobOutcome restoreRecipesFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
+                              std::optional<RestorePlan>& sent)
 {
-    const QString path = backupFilePath(folder, RecipeFileName);
-    BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
-    if (!openBackupFile(reader, path)) {
-        ctx.events.progressDots(false);
-        return failWith(ctx, FileNotFound);
+    if (!file.found) {
+        return failWith(ctx, backupFileNotFound());
     }
     ctx.status.clear();
     QByteArray ident;
     ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
-    const auto newFormatFile = reader.readHeader();
-    if (!newFormatFile) {
-        return stopOnDamagedFile(ctx, reader, RecipeFileName);
-    }
-    const RestoreMode mode = restoreModeFor(*newFormatFile, NewUnit(ident));
-    steps.beginStage(QStringLiteral("Recipes"));
-
-    bool dotsRunning = false;
-    // Set once the end of the file is reached; a last record without a line end is still
-    // written after "Finished" shows.
-    std::optional<JobOutcome> finished;
-    while (true) {
-        const Record record = reader.readRecord();
-        if (record.tooLong) {
-            return cancelRun(ctx, reader, fieldTooLong(RecipeFileName));
-        }
-        if (record.endOfFile) {
-            reader.close();
-            ctx.events.progressDots(false);
-            finished = succeedWith(ctx, Finished);
-            ctx.link.WaitMs(timing::SettlePause.count());
-        }
-        const QByteArray recipe = record.fields[0];
-        if (recipe.isEmpty()) {
-            if (finished) {
-                return *finished;
-            }
-            continue;
-        }
-        if (!finished) {
-            ctx.status.set(QStringLiteral("Restoring Recipe ") + QString::fromLatin1(recipe));
-            if (!dotsRunning) {
-                ctx.events.progressDots(true);
-                dotsRunning = true;
-            }
-        }
-        if (mode == RestoreMode::Refusal) {
-            reader.close();
-            ctx.events.progressDots(false);
-            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
-        }
-        // Recipe 0 would address the system parameters: only a recipe of the unit is written.
-        bool isNumber = false;
-        const int recipeNumber = recipe.toInt(&isNumber);
-        if (!isNumber || recipeNumber < 1 || recipeNumber > MaxRecipeNumber) {
-            return cancelRun(ctx, reader,
-                             QStringLiteral("recipe number %1 is not from 1 to %2")
-                                 .arg(QString::fromLatin1(recipe))
-                                 .arg(MaxRecipeNumber));
-        }
-        const auto writes = recipeWrites(record.fields, mode == RestoreMode::Conversion);
-        if (!writes) {
-            reader.close();
-            ctx.events.progressDots(false);
-            return failWith(ctx, QStringLiteral("Error - recipe %1 moisture gain or offset is "
-                                                "no number - Restore cancelled")
-                                     .arg(QString::fromLatin1(recipe)));
-        }
-
-        const auto write = [&](const ParameterWrite& w) {
-            return writeParameter(
-                ctx, commands::writeRecipeParameter(recipeNumber, w.parameter, w.value));
-        };
-        bool commsFailed = false;
-        for (const ParameterWrite& w : writes->values) {
-            if (!write(w)) {
-                ctx.status.set(CommsError);
-                reader.close();
-                commsFailed = true;
-                break;
-            }
-            steps.done();
-        }
-        // Replies of the follow-ups are not looked at.
-        for (const ParameterWrite& w : writes->followUps) {
-            write(w);
-        }
-        if (commsFailed) {
-            ctx.events.progressDots(false);
-            return JobOutcome::failure(CommsError);
-        }
-        if (finished) {
-            return *finished;
-        }
-    }
+    sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
+    return sendPlan(ctx, *sent, steps);
 }
 
-JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder)
+JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
+                             std::optional<RestorePlan>& sent)
 {
-    JobSteps steps(ctx.events,
-                   countSteps(backupFilePath(folder, RecipeFileName), true, ctx.clock()));
-    return RestoreRecipes(ctx, folder, steps);
-}
-
-JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps)
-{
-    const QString path = backupFilePath(folder, SystemFileName);
-    BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
-    if (!openBackupFile(reader, path)) {
-        return failWith(ctx, FileNotFound);
+    if (!file.found) {
+        return failWith(ctx, backupFileNotFound());
     }
     // The unit may still be starting up: ask again, at most ten more times.
     constexpr int maxExtraRequests = 10;
@@ -216,96 +145,73 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
     for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z'); ++i) {
         ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
     }
-    const auto newFormatFile = reader.readHeader();
-    if (!newFormatFile) {
-        return stopOnDamagedFile(ctx, reader, SystemFileName);
-    }
-    const RestoreMode mode = restoreModeFor(*newFormatFile, NewUnit(ident));
+    sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
+    return sendPlan(ctx, *sent, steps);
+}
 
-    if (mode == RestoreMode::Conversion) {
-        // The gain and offset are sent converted once "Dry weight" is reached; a file whose gain
-        // or offset cannot be converted is refused before anything of it is written.
-        BackupFileReader scan(path, keepWindowAlive(ctx.clock()));
-        scan.open();
-        scan.readHeader();
-        QList<QByteArray> fields;
-        QByteArray field;
-        while (fields.size() < 19) {
-            const auto end = scan.readField(field);
-            if (end == BackupFileReader::FieldEnd::EndOfFile ||
-                end == BackupFileReader::FieldEnd::TooLong) {
-                break; // a field too long stops the run below, before it is written
-            }
-            fields.append(field);
-        }
-        if (fields.size() == 19 && !conversion::convertSystemCalibration(fields[17], fields[16])) {
-            reader.close();
-            return failWith(ctx, QStringLiteral("Error - system moisture gain or offset is no "
-                                                "number - Restore cancelled"));
-        }
-    }
+BackupFileValues readFile(const QString& folder, const char* fileName, Clock& clock)
+{
+    return readBackupFileValues(folder, fileName, keepWindowAlive(clock));
+}
 
-    ctx.status.set(QStringLiteral("Restoring system parameters"));
-    steps.beginStage(QStringLiteral("System parameters"));
-    ctx.events.progressDots(true);
-    SystemRestorePlan plan(mode == RestoreMode::Conversion);
-    QByteArray field;
-    bool failed = false;
-    while (!failed) {
-        const auto end = reader.readField(field);
-        if (end == BackupFileReader::FieldEnd::EndOfFile) {
-            reader.close();
-            ctx.events.progressDots(false);
-            const JobOutcome outcome = succeedWith(ctx, Finished);
-            ctx.link.WaitMs(timing::SettlePause.count());
-            return outcome;
-        }
-        if (end == BackupFileReader::FieldEnd::TooLong) {
-            return cancelRun(ctx, reader, fieldTooLong(SystemFileName));
-        }
-        if (mode == RestoreMode::Refusal) {
-            ctx.events.progressDots(false);
-            reader.close();
-            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
-        }
-        // After a failed write the remaining writes of the field still go out; then the run ends.
-        for (const ParameterWrite& w :
-             plan.next(field, end == BackupFileReader::FieldEnd::LineEnd)) {
-            if (!writeParameter(ctx, commands::writeSystemParameter(w.parameter, w.value))) {
-                reader.close();
-                ctx.events.progressDots(false);
-                ctx.status.set(CommsError);
-                ctx.link.WaitMs(timing::SettlePause.count());
-                failed = true;
-            }
-        }
-        steps.done();
-    }
-    return JobOutcome::failure(CommsError);
+} // namespace
+
+JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& steps)
+{
+    std::optional<RestorePlan> sent;
+    return restoreRecipesFrom(ctx, readFile(folder, RecipeFileName, ctx.clock()), steps, sent);
+}
+
+JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder)
+{
+    const BackupFileValues file = readFile(folder, RecipeFileName, ctx.clock());
+    JobSteps steps(ctx.events, file.restoreSteps());
+    std::optional<RestorePlan> sent;
+    return restoreRecipesFrom(ctx, file, steps, sent);
+}
+
+JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps)
+{
+    std::optional<RestorePlan> sent;
+    return restoreSystemFrom(ctx, readFile(folder, SystemFileName, ctx.clock()), steps, sent);
 }
 
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder)
 {
-    JobSteps steps(ctx.events,
-                   countSteps(backupFilePath(folder, SystemFileName), false, ctx.clock()));
-    return RestoreSystem(ctx, folder, steps);
+    const BackupFileValues file = readFile(folder, SystemFileName, ctx.clock());
+    JobSteps steps(ctx.events, file.restoreSteps());
+    std::optional<RestorePlan> sent;
+    return restoreSystemFrom(ctx, file, steps, sent);
 }
 
-JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode)
+RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& clock)
+{
+    RestoreFiles files;
+    if (!recipesOnly) {
+        files.system = readFile(folder, SystemFileName, clock);
+    }
+    files.recipes = readFile(folder, RecipeFileName, clock);
+    return files;
+}
+
+JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode)
 {
     const TransferModeScope transfer(ctx.link, mode);
     ctx.status.clear();
-    const qint64 systemSteps =
-        recipesOnly ? 0 : countSteps(backupFilePath(folder, SystemFileName), false, ctx.clock());
-    JobSteps steps(ctx.events, systemSteps + countSteps(backupFilePath(folder, RecipeFileName),
-                                                        true, ctx.clock()));
+    JobSteps steps(ctx.events, files.system.restoreSteps() + files.recipes.restoreSteps());
     if (!recipesOnly) {
-        const JobOutcome system = RestoreSystem(ctx, folder, steps);
+        const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan);
         if (!system.succeeded) {
             return system;
         }
     }
-    return RestoreRecipes(ctx, folder, steps);
+    return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan);
+}
+
+JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode)
+{
+    RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
+    return runRestore(ctx, files, recipesOnly, mode);
 }
 
 } // namespace zcv

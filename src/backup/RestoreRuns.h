@@ -1,7 +1,12 @@
 #pragma once
 
+#include "BackupFileValues.h"
+#include "RestorePlan.h"
+
 #include "app/JobContext.h"
 #include "app/JobSteps.h"
+
+#include <optional>
 
 namespace zcv {
 
@@ -19,5 +24,20 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder);
 // succeeded, exchanging the commands in the given mode.
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
                       TransferMode mode = TransferMode::Paced);
+
+// The backup files of a restore, each read once before the unit is asked anything, and the plan
+// each run sent once it had identified the unit.
+struct RestoreFiles
+{
+    BackupFileValues system; // not read for the recipes only
+    BackupFileValues recipes;
+    std::optional<RestorePlan> systemPlan;
+    std::optional<RestorePlan> recipePlan;
+};
+
+RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& clock);
+
+// runRestore on files read before.
+JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode);
 
 } // namespace zcv

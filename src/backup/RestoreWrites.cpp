@@ -1,18 +1,35 @@
 #include "RestoreWrites.h"
 
 #include "Conversion.h"
-#include "ParameterTables.h"
 
 namespace zcv {
 namespace {
 
-// Field positions in a recipe line (field k holds the parameter at table position k - 1).
-constexpr int TargetField = 4;  // "Moisture target", parameter 7
-constexpr int OffsetField = 10; // "Moisture offset", parameter 19
-constexpr int GainField = 11;   // "Moisture gain", parameter 20
-constexpr int CalcField = 14;   // "Calc. %", parameter 25, copied to parameter 37
+// The recipe parameters a restore writes apart from the line's values, and the fields of a
+// recipe line that hold them (field k holds the parameter at table position k - 1).
+constexpr int RecipeTargetParameter = 7; // "Moisture target"
+constexpr int RecipeTargetField = 4;
+constexpr int RecipeOffsetParameter = 19; // "Moisture offset"
+constexpr int RecipeOffsetField = 10;
+constexpr int RecipeGainField = 11;         // "Moisture gain", parameter 20
+constexpr int RecipeCalcField = 14;         // "Calc. %", parameter 25 ...
+constexpr int RecipeCalcCopyParameter = 37; // ... written again into parameter 37
+constexpr int RecipeCalibrationTypeParameter = 36;
 
-constexpr int MaxRecipeValues = 25;
+// The system parameters a conversion changes.
+constexpr int MeterFlowParameter = 102;
+constexpr int SystemOffsetParameter = 117;
+constexpr int SystemGainParameter = 118;
+constexpr int DryWeightParameter = 119; // the converted gain and offset are written here
+constexpr int SystemCalibrationTypeParameter = 146;
+
+// The calibration type of the current form, set by every conversion.
+const QByteArray CurrentCalibrationType = "1";
+
+constexpr int systemField(int parameter)
+{
+    return parameter - ParameterTables::FirstSystemParameter;
+}
 
 // The field, or nothing when the line is too short to hold it or it is empty.
 std::optional<QByteArray> valueOf(const QList<QByteArray>& fields, int k)
@@ -38,13 +55,13 @@ std::optional<RecipeWrites> recipeWrites(QList<QByteArray> fields, bool convert)
     const ParameterTables& t = parameterTables();
     if (convert) {
         const auto converted = conversion::convertRecipeCalibration(
-            valueOf(fields, GainField).value_or(QByteArray()),
-            valueOf(fields, OffsetField).value_or(QByteArray()));
+            valueOf(fields, RecipeGainField).value_or(QByteArray()),
+            valueOf(fields, RecipeOffsetField).value_or(QByteArray()));
         if (!converted) {
             return std::nullopt;
         }
-        fields[GainField] = converted->gain;
-        fields[OffsetField] = converted->offset;
+        fields[RecipeGainField] = converted->gain;
+        fields[RecipeOffsetField] = converted->offset;
     }
     RecipeWrites writes;
     const int values = qMin<int>(int(fields.size()) - 1, MaxRecipeValues);
@@ -52,52 +69,62 @@ std::optional<RecipeWrites> recipeWrites(QList<QByteArray> fields, bool convert)
         writes.values.append({t.RecipeParamNumbers[k - 1], fields[k]});
     }
     // Written again after every recipe; an empty field is not.
-    for (const auto& [parameter, field] :
-         {std::pair{19, OffsetField}, {7, TargetField}, {37, CalcField}}) {
+    for (const auto& [parameter, field] : {std::pair{RecipeOffsetParameter, RecipeOffsetField},
+                                           {RecipeTargetParameter, RecipeTargetField},
+                                           {RecipeCalcCopyParameter, RecipeCalcField}}) {
         if (const auto value = valueOf(fields, field)) {
             writes.followUps.append({parameter, *value});
         }
     }
     if (convert) {
-        writes.followUps.append({36, "1"}); // "Calibration Type": the current form
+        writes.followUps.append({RecipeCalibrationTypeParameter, CurrentCalibrationType});
     }
     return writes;
 }
 
-QList<ParameterWrite> SystemRestorePlan::next(QByteArray field, bool lineEnd)
+bool systemCalibrationRefused(const QList<SystemField>& fields)
+{
+    return fields.size() > systemField(DryWeightParameter) &&
+           !conversion::convertSystemCalibration(fields[systemField(SystemGainParameter)].value,
+                                                 fields[systemField(SystemOffsetParameter)].value);
+}
+
+QList<ParameterWrite> SystemFieldWrites::next(const SystemField& field)
 {
     QList<ParameterWrite> writes;
     const int p = parameter_;
+    QByteArray value = field.value;
     // The end of the value line: every value is followed by TAB, so nothing is left there.
-    bool send = !(field.isEmpty() && lineEnd);
+    bool send = !(value.isEmpty() && field.lineEnd);
     if (convert_) {
         switch (p) {
-        case 102:
-            field = conversion::convertMeterFlow(field);
+        case MeterFlowParameter:
+            value = conversion::convertMeterFlow(value);
             break;
-        case 117:
-            offset_ = field;
+        case SystemOffsetParameter:
+            offset_ = value;
             break;
-        case 118:
-            gain_ = field;
+        case SystemGainParameter:
+            gain_ = value;
             break;
-        case 119:
+        case DryWeightParameter:
             if (const auto c = conversion::convertSystemCalibration(gain_, offset_)) {
-                writes.append({117, c->offset});
-                writes.append({118, c->gain});
+                writes.append({SystemOffsetParameter, c->offset});
+                writes.append({SystemGainParameter, c->gain});
             }
             break;
         default:
             break;
         }
-        send = send && p != 117 && p != 118 && p != 146;
+        send = send && p != SystemOffsetParameter && p != SystemGainParameter &&
+               p != SystemCalibrationTypeParameter;
     }
     if (send) {
-        writes.append({p, field});
+        writes.append({p, value});
     }
     ++parameter_;
-    if (convert_ && parameter_ == 146) {
-        writes.append({146, "1"}); // "Calibration Type": the current form
+    if (convert_ && parameter_ == SystemCalibrationTypeParameter) {
+        writes.append({SystemCalibrationTypeParameter, CurrentCalibrationType});
     }
     return writes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTables.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -7,8 +9,8 @@
 
 namespace zcv {
 
-// What a restore writes for the values of a backup file: the restore sends it, the compare
-// expects it in the unit.
+// The writes of one line of Recipes.ZC5 and of one field of System.ZC5: the rules a restore
+// plans by, an earlier-format file converted on the way.
 
 // How a restore treats a file, fixed before its first value is sent.
 enum class RestoreMode {
@@ -27,8 +29,11 @@ struct ParameterWrite
     bool operator==(const ParameterWrite&) const = default;
 };
 
-// The writes of one line of Recipes.ZC5 (field 0 the recipe number, field k the value of the
-// parameter at table position k - 1).
+// The values of a recipe line that a restore reads: field 0 is the recipe number, field k the
+// value of the parameter at table position k - 1; further fields are not written.
+inline constexpr int MaxRecipeValues = 25;
+
+// The writes of one line of Recipes.ZC5.
 struct RecipeWrites
 {
     QList<ParameterWrite> values;    // one per value of the line, at most 25; a failure ends them
@@ -38,19 +43,33 @@ struct RecipeWrites
 // Nothing when the line's moisture gain or offset cannot be converted.
 std::optional<RecipeWrites> recipeWrites(QList<QByteArray> fields, bool convert);
 
+// One field of System.ZC5's value part.
+struct SystemField
+{
+    QByteArray value;
+    bool lineEnd = false; // a CR ended it rather than a TAB
+
+    bool operator==(const SystemField&) const = default;
+};
+
+// Whether a conversion reaches "Dry weight" in these fields (file order) with a gain or offset
+// that is no number: it would write them converted there, so it refuses the file before any
+// value of it is written.
+bool systemCalibrationRefused(const QList<SystemField>& fields);
+
 // The writes of System.ZC5, field by field in file order (parameters 101, 102, ...).
-class SystemRestorePlan
+class SystemFieldWrites
 {
 public:
-    explicit SystemRestorePlan(bool convert) : convert_(convert) {}
+    explicit SystemFieldWrites(bool convert) : convert_(convert) {}
 
-    // The writes that the next field brings; lineEnd when a CR ended it rather than a TAB. A
-    // converted gain and offset are written once "Dry weight" is reached.
-    QList<ParameterWrite> next(QByteArray field, bool lineEnd);
+    // The writes that the next field brings. A converted gain and offset are written once "Dry
+    // weight" is reached.
+    QList<ParameterWrite> next(const SystemField& field);
 
 private:
     bool convert_;
-    int parameter_ = 101;
+    int parameter_ = ParameterTables::FirstSystemParameter;
     QByteArray offset_;
     QByteArray gain_;
 };

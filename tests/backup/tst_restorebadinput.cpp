@@ -89,6 +89,14 @@ void TestRestoreBadInput::badFile_data()
         << false << fileOf(Header + Marker + recipeLine("3") + recipeLine("abc"))
         << "Error - recipe number abc is not from 1 to 99 - Restore cancelled" << 28
         << QByteArray("# W 3 ");
+    // Only what a restore writes is held: the first values of a line, the first lines of a file.
+    QTest::newRow("recipes: 100 MB line of TABs")
+        << false << fileOf(Header + Marker + "1", HundredMB, '\t') << "Comms error - please check"
+        << 1 << QByteArray("# W 1 4 ");
+    QTest::newRow("recipes: 1000 lines")
+        << false << fileOf(Header + Marker + QByteArray("1\t5\r\n").repeated(1000))
+        << "Error - Recipes.ZC5 has more than 999 recipe lines - Restore cancelled" << 999
+        << QByteArray("# W 1 4 5");
     QTest::newRow("recipes: binary garbage after the marker")
         << false << fileOf(Header + Marker + binaryGarbage(64 * 1024, true)) << "<an error>" << 0
         << QByteArray();
@@ -106,6 +114,9 @@ void TestRestoreBadInput::badFile_data()
     QTest::newRow("system: 1 MB field")
         << true << fileOf(Header + Marker + "1\t2\t", OneMB, 'z', "\t\r\n")
         << tooLong(SystemFileName) << 2 << QByteArray("# W 0 10");
+    QTest::newRow("system: 100 MB of TABs")
+        << true << fileOf(Header + Marker, HundredMB, '\t') << "Comms error - please check" << 1
+        << QByteArray("# W 0 101 ");
     QTest::newRow("system: non-numeric fields")
         << true << fileOf(Header + Marker + "a\tb\t\r\n") << "Comms error - please check" << 1
         << QByteArray("# W 0 101 a");
