@@ -21,26 +21,26 @@ public:
     UnitValues(const BackupFileValues& file, bool recipeFile) : file_(file), recipeFile_(recipeFile)
     {}
 
-    std::optional<QString> prepare() override { return std::nullopt; }
+    std::optional<JobFailure> prepare() override { return std::nullopt; }
     void abandon() override {}
 
-    std::optional<QString> identified(const QByteArray& ident) override
+    std::optional<JobFailure> identified(const QByteArray& ident) override
     {
         mode_ = restoreModeFor(file_.newFormat, NewUnit(ident));
         if (mode_ == RestoreMode::Refusal) {
             // A restore would write nothing of this file into this unit.
-            return QStringLiteral("Please Upgrade ZC05 Unit");
+            return JobFailure{FailureKind::WrongUnit, QStringLiteral("Please Upgrade ZC05 Unit")};
         }
         return expectFromFile();
     }
 
-    std::optional<QString> systemValues(const QList<QByteArray>& values) override
+    std::optional<JobFailure> systemValues(const QList<QByteArray>& values) override
     {
         system = values;
         return std::nullopt;
     }
 
-    std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) override
+    std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) override
     {
         recipes.insert(recipe, values);
         return std::nullopt;
@@ -52,23 +52,26 @@ public:
     QMap<int, QMap<int, QByteArray>> fileRecipes;
 
 private:
-    std::optional<QString> expectFromFile()
+    std::optional<JobFailure> expectFromFile()
     {
         if (recipeFile_) {
             QByteArray failed;
             const auto values = restoredRecipeValues(file_, mode_, &failed);
             if (!values) {
-                return QStringLiteral("Error - recipe %1 moisture gain or offset is no number - "
-                                      "Compare cancelled")
-                    .arg(QString::fromLatin1(failed));
+                return JobFailure{FailureKind::BadFile,
+                                  QStringLiteral("Error - recipe %1 moisture gain or offset is no "
+                                                 "number - Compare cancelled")
+                                      .arg(QString::fromLatin1(failed))};
             }
             fileRecipes = *values;
             return std::nullopt;
         }
         const auto values = restoredSystemValues(file_, mode_);
         if (!values) {
-            return QStringLiteral(
-                "Error - system moisture gain or offset is no number - Compare cancelled");
+            return JobFailure{
+                FailureKind::BadFile,
+                QStringLiteral(
+                    "Error - system moisture gain or offset is no number - Compare cancelled")};
         }
         fileSystem = *values;
         return std::nullopt;
@@ -81,22 +84,21 @@ private:
 
 } // namespace
 
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison)
+JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 {
     const TransferModeScope mode(ctx.link, request.mode);
-    comparison = Comparison();
     // The files first: a missing or damaged one ends the compare before the unit is asked.
     BackupFileValues systemFile;
     BackupFileValues recipeFile;
     if (!request.recipesOnly) {
         if (const auto why = readBackupFileValues(request.folder, SystemFileName, Compare,
                                                   systemFile, keepWindowAlive(ctx.clock()))) {
-            return failWith(ctx, *why);
+            return failWith(ctx, FailureKind::BadFile, *why);
         }
     }
     if (const auto why = readBackupFileValues(request.folder, RecipeFileName, Compare, recipeFile,
                                               keepWindowAlive(ctx.clock()))) {
-        return failWith(ctx, *why);
+        return failWith(ctx, FailureKind::BadFile, *why);
     }
 
     RecipeChoice chosen = request.chosen;
@@ -133,18 +135,15 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison
         }
     }
     sides.unitRecipes = recipes.recipes;
-    comparison = compareSides(sides);
-    const int differences = comparison.differences();
-    const QString summary = differenceSummary(differences);
-    return differences == 0 ? succeedWith(ctx, summary) : failWith(ctx, summary);
+    Comparison comparison = compareSides(sides);
+    const QString summary = differenceSummary(comparison.differences());
+    return succeedWith(ctx, summary, std::move(comparison));
 }
 
 JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
-                              TransferMode mode, Comparison& comparison,
-                              const std::function<void()>& beforeCompare)
+                              TransferMode mode, const std::function<void()>& beforeCompare)
 {
-    comparison = Comparison();
-    const JobOutcome restored = runRestore(ctx, folder, recipesOnly, mode);
+    JobOutcome restored = runRestore(ctx, folder, recipesOnly, mode);
     if (!restored.succeeded) {
         return restored;
     }
@@ -154,7 +153,13 @@ JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recip
     request.recipesOnly = recipesOnly;
     request.fileRecipesOnly = true;
     request.mode = mode;
-    return runCompare(ctx, request, comparison);
+    JobOutcome compared = runCompare(ctx, request);
+    std::optional<Comparison> comparison;
+    if (const Comparison* c = compared.dataAs<Comparison>()) {
+        comparison = *c;
+    }
+    compared.data = VerifiedRestore{std::move(restored), std::move(comparison)};
+    return compared;
 }
 
 } // namespace zcv

@@ -19,14 +19,20 @@ const QString Finished = QStringLiteral("Finished");
 const QString CommsError = QStringLiteral("Comms error - please check");
 
 // A write succeeds when a reply line came back that is no error code ("?10" and the like), or
-// when exactly "!" arrived without its line end.
-bool writeParameter(JobContext& ctx, const QByteArray& command)
+// when exactly "!" arrived without its line end. Nothing on success, else the failure's kind.
+std::optional<FailureKind> writeParameter(JobContext& ctx, const QByteArray& command)
 {
-    QByteArray reply;
-    if (ctx.link.transferCommand(command, timing::CommandReplyWait.count(), reply) == 0) {
-        return reply == commands::ReplyWritten;
+    const CommandReply reply = ctx.link.transferCommand(command, timing::CommandReplyWait.count());
+    if (!reply.received()) {
+        if (reply.text == commands::ReplyWritten) {
+            return std::nullopt;
+        }
+        return failureOf(*reply.missing);
     }
-    return !reply.startsWith('?');
+    if (reply.text.startsWith('?')) {
+        return FailureKind::Refused;
+    }
+    return std::nullopt;
 }
 
 const QString FileNotFound = QStringLiteral("Backup File not found - please check directory");
@@ -42,7 +48,8 @@ JobOutcome cancelRun(JobContext& ctx, BackupFileReader& reader, const QString& w
 {
     reader.close();
     ctx.events.progressDots(false);
-    return failWith(ctx, QStringLiteral("Error - %1 - Restore cancelled").arg(why));
+    return failWith(ctx, FailureKind::BadFile,
+                    QStringLiteral("Error - %1 - Restore cancelled").arg(why));
 }
 
 QString fieldTooLong(const char* fileName)
@@ -103,11 +110,11 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& step
     BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
     if (!openBackupFile(reader, path)) {
         ctx.events.progressDots(false);
-        return failWith(ctx, FileNotFound);
+        return failWith(ctx, FailureKind::BadFile, FileNotFound);
     }
     ctx.status.clear();
-    QByteArray ident;
-    ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+    const QByteArray ident =
+        ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count()).text;
     const auto newFormatFile = reader.readHeader();
     if (!newFormatFile) {
         return stopOnDamagedFile(ctx, reader, RecipeFileName);
@@ -147,7 +154,7 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& step
         if (mode == RestoreMode::Refusal) {
             reader.close();
             ctx.events.progressDots(false);
-            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
+            return failWith(ctx, FailureKind::WrongUnit, QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         // Recipe 0 would address the system parameters: only a recipe of the unit is written.
         bool isNumber = false;
@@ -162,21 +169,22 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& step
         if (!writes) {
             reader.close();
             ctx.events.progressDots(false);
-            return failWith(ctx, QStringLiteral("Error - recipe %1 moisture gain or offset is "
-                                                "no number - Restore cancelled")
-                                     .arg(QString::fromLatin1(recipe)));
+            return failWith(ctx, FailureKind::BadFile,
+                            QStringLiteral("Error - recipe %1 moisture gain or offset is "
+                                           "no number - Restore cancelled")
+                                .arg(QString::fromLatin1(recipe)));
         }
 
         const auto write = [&](const ParameterWrite& w) {
             return writeParameter(
                 ctx, commands::writeRecipeParameter(recipeNumber, w.parameter, w.value));
         };
-        bool commsFailed = false;
+        std::optional<FailureKind> commsFailed;
         for (const ParameterWrite& w : writes->values) {
-            if (!write(w)) {
+            commsFailed = write(w);
+            if (commsFailed) {
                 ctx.status.set(CommsError);
                 reader.close();
-                commsFailed = true;
                 break;
             }
             steps.done();
@@ -187,7 +195,7 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& step
         }
         if (commsFailed) {
             ctx.events.progressDots(false);
-            return JobOutcome::failure(CommsError);
+            return JobOutcome::failure(*commsFailed, CommsError);
         }
         if (finished) {
             return *finished;
@@ -207,14 +215,16 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
     const QString path = backupFilePath(folder, SystemFileName);
     BackupFileReader reader(path, keepWindowAlive(ctx.clock()));
     if (!openBackupFile(reader, path)) {
-        return failWith(ctx, FileNotFound);
+        return failWith(ctx, FailureKind::BadFile, FileNotFound);
     }
     // The unit may still be starting up: ask again, at most ten more times.
     constexpr int maxExtraRequests = 10;
-    QByteArray ident;
-    ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+    const auto identify = [&] {
+        return ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count()).text;
+    };
+    QByteArray ident = identify();
     for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z'); ++i) {
-        ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+        ident = identify();
     }
     const auto newFormatFile = reader.readHeader();
     if (!newFormatFile) {
@@ -240,8 +250,9 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
         }
         if (fields.size() == 19 && !conversion::convertSystemCalibration(fields[17], fields[16])) {
             reader.close();
-            return failWith(ctx, QStringLiteral("Error - system moisture gain or offset is no "
-                                                "number - Restore cancelled"));
+            return failWith(ctx, FailureKind::BadFile,
+                            QStringLiteral("Error - system moisture gain or offset is no "
+                                           "number - Restore cancelled"));
         }
     }
 
@@ -250,7 +261,7 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
     ctx.events.progressDots(true);
     SystemRestorePlan plan(mode == RestoreMode::Conversion);
     QByteArray field;
-    bool failed = false;
+    std::optional<FailureKind> failed;
     while (!failed) {
         const auto end = reader.readField(field);
         if (end == BackupFileReader::FieldEnd::EndOfFile) {
@@ -266,22 +277,23 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
         if (mode == RestoreMode::Refusal) {
             ctx.events.progressDots(false);
             reader.close();
-            return failWith(ctx, QStringLiteral("Please Upgrade ZC05 Unit"));
+            return failWith(ctx, FailureKind::WrongUnit, QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         // After a failed write the remaining writes of the field still go out; then the run ends.
         for (const ParameterWrite& w :
              plan.next(field, end == BackupFileReader::FieldEnd::LineEnd)) {
-            if (!writeParameter(ctx, commands::writeSystemParameter(w.parameter, w.value))) {
+            if (const auto why =
+                    writeParameter(ctx, commands::writeSystemParameter(w.parameter, w.value))) {
                 reader.close();
                 ctx.events.progressDots(false);
                 ctx.status.set(CommsError);
                 ctx.link.WaitMs(timing::SettlePause.count());
-                failed = true;
+                failed = failed ? failed : why;
             }
         }
         steps.done();
     }
-    return JobOutcome::failure(CommsError);
+    return JobOutcome::failure(*failed, CommsError);
 }
 
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder)
