@@ -2,6 +2,7 @@
 
 #include "link/CommandReply.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <any>
@@ -76,3 +77,5 @@ inline FailureKind failureOf(NoReply why)
 QString failureHint(FailureKind kind);
 
 } // namespace zcv
+
+Q_DECLARE_METATYPE(zcv::FailureKind)

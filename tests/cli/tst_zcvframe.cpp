@@ -225,11 +225,14 @@ void TestZcvFrame::statusTextsAndExitStatus()
                 job.status.set(w);
                 // Each text is out by the time the job goes on.
                 if (!w.isEmpty() && !io.output().endsWith(w + "\n")) {
-                    return JobOutcome::failure("not printed at once");
+                    return JobOutcome::failure(FailureKind::BadReply, "not printed at once");
                 }
             }
         }
-        return JobOutcome{succeeded, writes.value(writes.size() - 1)};
+        const QString last = writes.value(writes.size() - 1);
+        // A kind without a hint: standard error stays empty.
+        return succeeded ? JobOutcome::success(last)
+                         : JobOutcome::failure(FailureKind::Refused, last);
     });
     QCOMPARE(io.output(), output);
     QCOMPARE(status, exitStatus);
@@ -256,18 +259,23 @@ void TestZcvFrame::progressLine()
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
     QString errorsBeforeText;
+    QString errorsAfterText;
     session.runJob([&](JobContext& job) {
         job.events.progress({"Recipes", 5, 20, true});
         errorsBeforeText = io.errors();
         job.status.set("Recipe 6");
+        errorsAfterText = io.errors();
         return JobOutcome::success("Finished");
     });
 
     QCOMPARE(io.output(), QStringLiteral("Recipe 6\n"));
     if (terminal && !quiet) {
-        QCOMPARE(errorsBeforeText, QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K"));
-        // Cleared before the status line printed.
-        QCOMPARE(io.errors(), errorsBeforeText + "\r\x1b[K");
+        const QString line = QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K");
+        QCOMPARE(errorsBeforeText, line);
+        // Cleared before the status line printed, and drawn again at once after it.
+        QCOMPARE(errorsAfterText, line + "\r\x1b[K" + line);
+        // Cleared at the end.
+        QCOMPARE(io.errors(), errorsAfterText + "\r\x1b[K");
     } else {
         QCOMPARE(io.errors(), QString());
     }
