@@ -1,12 +1,12 @@
 // zcv's frame in process: the port choice, the console prompts, and how a job's status texts
 // become output lines and the exit status.
 
+#include "BufferConsole.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
 #include "PortArgument.h"
 #include "TestFiles.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,29 +14,6 @@
 using namespace zcv;
 using namespace zcv::cli;
 using namespace zcv::test;
-
-namespace {
-
-// A console on buffers: input prepared by the test, output and errors collected.
-struct BufferConsole
-{
-    explicit BufferConsole(const QByteArray& input = {}) : console(in, out, err)
-    {
-        in.setData(input);
-        in.open(QIODevice::ReadOnly);
-        out.open(QIODevice::WriteOnly);
-        err.open(QIODevice::WriteOnly);
-    }
-    QString output() const { return QString::fromLocal8Bit(out.data()); }
-    QString errors() const { return QString::fromLocal8Bit(err.data()); }
-
-    QBuffer in;
-    QBuffer out;
-    QBuffer err;
-    Console console;
-};
-
-} // namespace
 
 class TestZcvFrame : public QObject
 {
