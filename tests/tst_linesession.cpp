@@ -78,8 +78,9 @@ void TestLineSession::oneJobAtATimeAndWhatItAnnounces()
     connect(&b.session, &LineSession::jobStarted, [&] { heard << "started"; });
     connect(&b.session, &LineSession::jobEnded,
             [&](const JobOutcome& o) { heard << "ended " + o.text; });
-    connect(&b.session, &LineSession::progress,
-            [&](const JobProgress& p) { heard << QStringLiteral("%1 %2").arg(p.stage).arg(p.done); });
+    connect(&b.session, &LineSession::progress, [&](const JobProgress& p) {
+        heard << QStringLiteral("%1 %2").arg(p.stage).arg(p.done);
+    });
     connect(&b.session, &LineSession::logFileChosen, [&](const QString& f) { heard << f; });
 
     std::optional<JobOutcome> nested = JobOutcome::success("not run");

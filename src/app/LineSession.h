@@ -71,7 +71,7 @@ private:
     QString namedDevice(int n) const;
 
     RunState& run_;
-    TracedPort traced_; // passes calls on unless a trace is set
+    TracedPort traced_;  // passes calls on unless a trace is set
     QString devicePath_; // the address's device path, when it has one
     SerialLink link_;
     StatusLine status_;

@@ -15,7 +15,7 @@ bool NewUnit(const QByteArray& ident);
 struct Identification
 {
     QByteArray reply;
-    bool gaveUp = false;  // the unit answered "?10" to the first request and five retries
+    bool gaveUp = false; // the unit answered "?10" to the first request and five retries
     // Why the last request got no reply line; nothing when it got one.
     std::optional<NoReply> missing{};
 };

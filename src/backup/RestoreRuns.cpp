@@ -154,7 +154,8 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& step
         if (mode == RestoreMode::Refusal) {
             reader.close();
             ctx.events.progressDots(false);
-            return failWith(ctx, FailureKind::WrongUnit, QStringLiteral("Please Upgrade ZC05 Unit"));
+            return failWith(ctx, FailureKind::WrongUnit,
+                            QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         // Recipe 0 would address the system parameters: only a recipe of the unit is written.
         bool isNumber = false;
@@ -277,7 +278,8 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps
         if (mode == RestoreMode::Refusal) {
             ctx.events.progressDots(false);
             reader.close();
-            return failWith(ctx, FailureKind::WrongUnit, QStringLiteral("Please Upgrade ZC05 Unit"));
+            return failWith(ctx, FailureKind::WrongUnit,
+                            QStringLiteral("Please Upgrade ZC05 Unit"));
         }
         // After a failed write the remaining writes of the field still go out; then the run ends.
         for (const ParameterWrite& w :

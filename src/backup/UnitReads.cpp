@@ -99,8 +99,9 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
             break;
         }
         if (read == Read::Failed) {
-            failed = failWith(ctx, failure,
-                              QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
+            failed =
+                failWith(ctx, failure,
+                         QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
             break;
         }
         values.append(value);
@@ -167,10 +168,11 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
                 return finish();
             }
             if (read == Read::Failed) {
-                return fail({failure, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
-                                          .arg(r)
-                                          .arg(p)
-                                          .arg(job)});
+                return fail(
+                    {failure, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
+                                  .arg(r)
+                                  .arg(p)
+                                  .arg(job)});
             }
             values.append(value);
         }

@@ -56,9 +56,9 @@ bool CliSession::openPort(const PortChoice& choice)
     }
     if (!line_->open(choice.address())) {
         const QtSerialDevices devices;
-        env_.console.error(QStringLiteral("zcv: %1").arg(
-            adviseOnOpenFailure(line_->openFailure(), &devices)
-                .text(choice.address().device(env_.configPath))));
+        env_.console.error(
+            QStringLiteral("zcv: %1").arg(adviseOnOpenFailure(line_->openFailure(), &devices)
+                                              .text(choice.address().device(env_.configPath))));
         return false;
     }
     return true;

@@ -54,7 +54,8 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
         env.console.print(outcome.text); // why the unit could not be read back
     }
     const int status = session.finish(outcome);
-    const bool differs = verified && verified->comparison && verified->comparison->differences() > 0;
+    const bool differs =
+        verified && verified->comparison && verified->comparison->differences() > 0;
     return differs ? int(ExitJobFailed) : status;
 }
 

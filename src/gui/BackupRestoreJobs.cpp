@@ -1,6 +1,5 @@
 #include "BackupRestoreJobs.h"
 
-
 #include "backup/BackupJob.h"
 #include "backup/RestoreRuns.h"
 
@@ -92,7 +91,7 @@ void BackupRestoreJobs::CmdRestore_Click()
     const bool recipesOnly = page_.OptionRecipe->isChecked();
     const TransferMode mode = transferMode_();
     jobs_.run(JobKind::Restore,
-                   [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
+              [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
 }
 
 } // namespace zcv::gui

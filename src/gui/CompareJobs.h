@@ -25,11 +25,11 @@ public:
     struct Parts
     {
         WindowJobRunner& jobs;
-        QMenu& tools;                  // the menu the entry goes into
-        BackupFolderChooser& folders;  // the backup page's folder
-        QAbstractButton& recipesOnly;  // the backup page's "Recipes Only"
+        QMenu& tools;                 // the menu the entry goes into
+        BackupFolderChooser& folders; // the backup page's folder
+        QAbstractButton& recipesOnly; // the backup page's "Recipes Only"
         std::function<TransferMode()> transferMode;
-        QWidget& window;               // the result's parent
+        QWidget& window; // the result's parent
     };
 
     explicit CompareJobs(const Parts& parts);

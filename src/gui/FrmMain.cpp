@@ -82,20 +82,18 @@ FrmMain::FrmMain(const MainWindowParts& parts)
 
     buildMenus();
 
-    jobs_ = new WindowJobRunner(session_, prompts_,
-                                {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog},
-                                this);
+    jobs_ = new WindowJobRunner(
+        session_, prompts_, {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog}, this);
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     const auto transfer = [this] { return transferMode(); };
-    backupRestoreJobs =
-        std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, this);
+    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, this);
     // A menu of its own, before "Help", so the pages keep their controls where they are.
     auto* tools = new QMenu(QStringLiteral("Tools"), this);
     menuBar()->insertMenu(MnuHelp, tools);
-    compareJobs = std::make_unique<CompareJobs>(CompareJobs::Parts{
-        *jobs_, *tools, backupRestoreJobs->folders(), *backupRestore->OptionRecipe, transfer,
-        *this});
+    compareJobs = std::make_unique<CompareJobs>(
+        CompareJobs::Parts{*jobs_, *tools, backupRestoreJobs->folders(),
+                           *backupRestore->OptionRecipe, transfer, *this});
     connectJobs();
 
     fitIntoFrame();

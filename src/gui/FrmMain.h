@@ -73,9 +73,9 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
-    QAction* MnuAssignPorts = nullptr; // "Assign Ports...", after the ports
-    QAction* MnuTraceLine = nullptr;   // "Trace line to file...", checked while tracing
-    QAction* MnuFastTransfer = nullptr;                         // checkable, below the ports
+    QAction* MnuAssignPorts = nullptr;  // "Assign Ports...", after the ports
+    QAction* MnuTraceLine = nullptr;    // "Trace line to file...", checked while tracing
+    QAction* MnuFastTransfer = nullptr; // checkable, below the ports
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge.

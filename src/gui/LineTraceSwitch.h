@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/UserPrompts.h"
 #include "app/LineSession.h"
+#include "app/UserPrompts.h"
 
 namespace zcv::gui {
 

@@ -68,8 +68,8 @@ bool SerialLink::sendLine(const QByteArray& command)
 
 CommandReply SerialLink::portGone(QByteArray arrived)
 {
-    lastError_ = port_.errorString().isEmpty() ? QStringLiteral("the port closed")
-                                               : port_.errorString();
+    lastError_ =
+        port_.errorString().isEmpty() ? QStringLiteral("the port closed") : port_.errorString();
     return CommandReply::none(NoReply::PortGone, std::move(arrived));
 }
 
@@ -168,8 +168,8 @@ CommandReply SerialLink::SendCommandFast(const QByteArray& command, qint64 waitM
             return CommandReply::none(NoReply::Overlong, reply);
         }
         if (!clock_.waitUntil(timing::FastCharGapBound.count(), arrived)) {
-            return CommandReply::none(
-                reply.isEmpty() ? NoReply::NoneAtAll : NoReply::Stalled, reply);
+            return CommandReply::none(reply.isEmpty() ? NoReply::NoneAtAll : NoReply::Stalled,
+                                      reply);
         }
     }
     qint64 settle = timing::FastSettleGap.count();

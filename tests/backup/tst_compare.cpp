@@ -205,8 +205,8 @@ void TestCompare::unusableFiles_data()
                               << FailureKind::BadFile
                               << "Error - recipe number 0 is not from 1 to 99 - Compare cancelled"
                               << false;
-    QTest::newRow("current file, earlier unit") << current << true << FailureKind::WrongUnit
-                                                << "Please Upgrade ZC05 Unit" << true;
+    QTest::newRow("current file, earlier unit")
+        << current << true << FailureKind::WrongUnit << "Please Upgrade ZC05 Unit" << true;
     QTest::newRow("earlier gain no number")
         << QByteArray("ZC05 V4.21\r\n@\r\n1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t50\tx\r\n") << false
         << FailureKind::BadFile

@@ -36,10 +36,10 @@ struct JobCase
 struct Seen
 {
     JobOutcome outcome;
-    QString status;        // the status line at the end (window)
-    int exitStatus = -1;   // zcv
-    QString errors;        // zcv's standard error
-    QStringList messages;  // the window's message boxes
+    QString status;       // the status line at the end (window)
+    int exitStatus = -1;  // zcv
+    QString errors;       // zcv's standard error
+    QStringList messages; // the window's message boxes
 };
 
 Seen throughZcv(const JobCase& c)
@@ -137,9 +137,7 @@ void TestFailureKinds::sameKindAndTextThroughBothFrontEnds_data()
     };
     QTest::newRow("bad reply") << c << FailureKind::BadReply << noResponse;
 
-    c.arrange = [](SimPeer&, FakeSerialPort& port, VirtualClock&, const QString&) {
-        port.close();
-    };
+    c.arrange = [](SimPeer&, FakeSerialPort& port, VirtualClock&, const QString&) { port.close(); };
     QTest::newRow("port failed") << c << FailureKind::PortFailed << noResponse;
 
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock& clock, const QString&) {
@@ -184,10 +182,12 @@ void TestFailureKinds::sameKindAndTextThroughBothFrontEnds()
         QCOMPARE(seen->outcome.succeeded, kind == FailureKind::None);
     }
 
-    QCOMPARE(zcv.exitStatus, int(kind == FailureKind::None ? cli::ExitSuccess : cli::ExitJobFailed));
-    const QString zcvHint = QStringLiteral("zcv: the controller did not answer. Check the cable and "
-                                           "the serial adapter, and that the controller shows its "
-                                           "Start page.\n");
+    QCOMPARE(zcv.exitStatus,
+             int(kind == FailureKind::None ? cli::ExitSuccess : cli::ExitJobFailed));
+    const QString zcvHint =
+        QStringLiteral("zcv: the controller did not answer. Check the cable and "
+                       "the serial adapter, and that the controller shows its "
+                       "Start page.\n");
     QCOMPARE(zcv.errors.endsWith(zcvHint), kind == FailureKind::NoAnswer);
     QCOMPARE(zcv.errors.count(zcvHint), kind == FailureKind::NoAnswer ? 1 : 0);
 
