@@ -27,34 +27,36 @@ private slots:
 void TestCommandExchange::replyCases_data()
 {
     QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("missing"); // why there is no reply (NoReply), -1 for a reply
     QTest::addColumn<QByteArray>("reply");
 
-    QTest::newRow("letters CR LF") << QByteArray("ABC\r\n") << 1 << QByteArray("ABC");
-    QTest::newRow("LF letters CR") << QByteArray("\nABC\r") << 1 << QByteArray("ABC");
-    QTest::newRow("bare CR") << QByteArray("\r") << 1 << QByteArray();
-    QTest::newRow("no answer") << QByteArray() << 0 << QByteArray();
-    QTest::newRow("no CR") << QByteArray("ABC") << 0 << QByteArray("ABC");
-    QTest::newRow("blanks kept") << QByteArray(" A B \r") << 1 << QByteArray(" A B ");
-    QTest::newRow("second line lost") << QByteArray("one\rtwo\r") << 1 << QByteArray("one");
-    QTest::newRow("error code") << QByteArray("?10\r") << 1 << QByteArray("?10");
+    const int none = int(NoReply::NoneAtAll);
+    const int stalled = int(NoReply::Stalled);
+    QTest::newRow("letters CR LF") << QByteArray("ABC\r\n") << -1 << QByteArray("ABC");
+    QTest::newRow("LF letters CR") << QByteArray("\nABC\r") << -1 << QByteArray("ABC");
+    QTest::newRow("bare CR") << QByteArray("\r") << -1 << QByteArray();
+    QTest::newRow("no answer") << QByteArray() << none << QByteArray();
+    QTest::newRow("no CR") << QByteArray("ABC") << stalled << QByteArray("ABC");
+    QTest::newRow("blanks kept") << QByteArray(" A B \r") << -1 << QByteArray(" A B ");
+    QTest::newRow("second line lost") << QByteArray("one\rtwo\r") << -1 << QByteArray("one");
+    QTest::newRow("error code") << QByteArray("?10\r") << -1 << QByteArray("?10");
 }
 
 void TestCommandExchange::replyCases()
 {
     QFETCH(QByteArray, answer);
-    QFETCH(int, result);
+    QFETCH(int, missing);
     QFETCH(QByteArray, reply);
 
     TestBench bench;
     ScriptedPeer peer([&](const QByteArray&) { return QList<PeerReply>{{20, answer}}; });
     bench.port.setPeer(&peer);
 
-    QByteArray got = "stale";
-    QCOMPARE(bench.link.SendCommand("*3", 500, got), result);
-    QCOMPARE(got, reply);
+    const CommandReply got = bench.link.SendCommand("*3", 500);
+    QCOMPARE(got.missing ? int(*got.missing) : -1, missing);
+    QCOMPARE(got.text, reply);
     QCOMPARE(bench.port.written(), QByteArray("*3\r"));
-    if (result == 0) {
+    if (!got.received()) {
         // Gave up only after the full wait and 10000 empty polls in a row.
         QVERIFY(bench.port.inputQueries() > 10000);
     }
@@ -70,9 +72,9 @@ void TestCommandExchange::clearsBeforeWritingAndWaitsTheWholeTime()
 
     const int clearsBefore = bench.port.inputClears();
     const qint64 start = bench.clock.nowMs();
-    QByteArray reply;
-    QCOMPARE(bench.link.SendCommand("# R 0 101", 500, reply), 1);
-    QCOMPARE(reply, QByteArray("OK"));
+    const CommandReply reply = bench.link.SendCommand("# R 0 101", 500);
+    QVERIFY(reply.received());
+    QCOMPARE(reply.text, QByteArray("OK"));
     QCOMPARE(bench.port.inputClears(), clearsBefore + 1);
     QCOMPARE(bench.clock.nowMs() - start, 500); // the reply came early; the wait is spent anyway
 }
@@ -92,15 +94,17 @@ void TestCommandExchange::lateReplyIsLeftForTheNextExchangeToDiscard()
     });
     bench.port.setPeer(&peer);
 
-    QByteArray reply;
     // The 10001st empty poll in a row gives up; the 10001st poll itself still counts.
-    QCOMPARE(bench.link.SendCommand("*3", 0, reply), 0);
-    QVERIFY(reply.isEmpty());
-    QCOMPARE(bench.link.SendCommand("*3", 0, reply), 1);
-    QCOMPARE(reply, QByteArray("in time"));
+    const CommandReply late = bench.link.SendCommand("*3", 0);
+    QCOMPARE(late.missing, std::optional(NoReply::NoneAtAll));
+    QVERIFY(late.text.isEmpty());
+    const CommandReply inTime = bench.link.SendCommand("*3", 0);
+    QVERIFY(inTime.received());
+    QCOMPARE(inTime.text, QByteArray("in time"));
     // Nothing of the late answer reaches a later exchange.
-    QCOMPARE(bench.link.SendCommand("*3", 500, reply), 1);
-    QCOMPARE(reply, QByteArray("next"));
+    const CommandReply next = bench.link.SendCommand("*3", 500);
+    QVERIFY(next.received());
+    QCOMPARE(next.text, QByteArray("next"));
 }
 
 void TestCommandExchange::endlessLineWithoutCrGivesNoReply()
@@ -111,18 +115,18 @@ void TestCommandExchange::endlessLineWithoutCrGivesNoReply()
         return QList<PeerReply>{{0, QByteArray(6000, 'x')}};
     });
     bench.port.setPeer(&peer);
-    QByteArray reply;
-    QCOMPARE(bench.link.SendCommand("*3", 10000, reply), 0);
-    QCOMPARE(reply.size(), 4096);
+    const CommandReply reply = bench.link.SendCommand("*3", 10000);
+    QCOMPARE(reply.missing, std::optional(NoReply::Overlong));
+    QCOMPARE(reply.text.size(), 4096);
 }
 
 void TestCommandExchange::closedPortGivesNoReply()
 {
     TestBench bench;
     bench.port.close();
-    QByteArray reply = "x";
-    QCOMPARE(bench.link.SendCommand("*3", 500, reply), 0);
-    QVERIFY(reply.isEmpty());
+    const CommandReply reply = bench.link.SendCommand("*3", 500);
+    QCOMPARE(reply.missing, std::optional(NoReply::PortGone));
+    QVERIFY(reply.text.isEmpty());
 }
 
 void TestCommandExchange::openComPortSettings_data()

@@ -71,9 +71,9 @@ void TestFastExchange::replyTakenWhenComplete()
     ScriptedPeer peer([&](const QByteArray&) { return QList<PeerReply>{{delayMs, answer}}; });
     bench.port.setPeer(&peer);
     const qint64 start = bench.clock.nowMs();
-    QByteArray got = "stale";
-    QCOMPARE(bench.link.transferCommand("# R 1 4", 500, got), 1);
-    QCOMPARE(got, reply);
+    const CommandReply got = bench.link.transferCommand("# R 1 4", 500);
+    QVERIFY(got.received());
+    QCOMPARE(got.text, reply);
     QCOMPARE(bench.port.written(), QByteArray("# R 1 4\r"));
     // Done once the CR is in and the settling gap is over, not after the whole wait.
     const qint64 crAt = arrivalMs(delayMs, answer.indexOf('\r') + 1);
@@ -109,9 +109,9 @@ void TestFastExchange::missingReplyIsAskedForOnceMoreAtThePacedExchange()
     });
     bench.port.setPeer(&peer);
     const qint64 start = bench.clock.nowMs();
-    QByteArray got;
-    QCOMPARE(bench.link.transferCommand("# R 1 4", 500, got), 1);
-    QCOMPARE(got, QByteArray("185"));
+    const CommandReply got = bench.link.transferCommand("# R 1 4", 500);
+    QVERIFY(got.received());
+    QCOMPARE(got.text, QByteArray("185"));
     QCOMPARE(bench.port.written(), QByteArray("# R 1 4\r# R 1 4\r"));
     QCOMPARE(repeatedAt - start, fastEndsAtMs);
     // The repeat is paced: it spends the whole wait and adds no settling gap.
@@ -123,9 +123,9 @@ void TestFastExchange::replyMissingBothTimes()
     FastBench bench;
     ScriptedPeer peer([](const QByteArray&) { return QList<PeerReply>{}; });
     bench.port.setPeer(&peer);
-    QByteArray got = "stale";
-    QCOMPARE(bench.link.transferCommand("*3", 500, got), 0);
-    QVERIFY(got.isEmpty());
+    const CommandReply got = bench.link.transferCommand("*3", 500);
+    QCOMPARE(got.missing, std::optional(NoReply::NoneAtAll));
+    QVERIFY(got.text.isEmpty());
     QCOMPARE(peer.lines(), QList<QByteArray>({"*3", "*3"})); // once more, then no further
 }
 
@@ -139,15 +139,16 @@ void TestFastExchange::secondCrAnswerFallsIntoTheSettlingGap()
                                                : PeerReply{40, "!\r"}};
     });
     bench.port.setPeer(&peer);
-    QByteArray got;
     const qint64 start = bench.clock.nowMs();
-    QCOMPARE(bench.link.transferCommand("# W 0 101 3\r", 500, got), 1);
-    QCOMPARE(got, QByteArray("!"));
+    CommandReply got = bench.link.transferCommand("# W 0 101 3\r", 500);
+    QVERIFY(got.received());
+    QCOMPARE(got.text, QByteArray("!"));
     // The reply began with its first character: that much more quiet time follows it.
     QCOMPARE(bench.clock.nowMs() - start, arrivalMs(40, 2) + SettleGapMs + arrivalMs(40, 1));
     // The answer to the second CR came meanwhile and is cleared, not taken as the next reply.
-    QCOMPARE(bench.link.transferCommand("# W 0 102 4\r", 500, got), 1);
-    QCOMPARE(got, QByteArray("!"));
+    got = bench.link.transferCommand("# W 0 102 4\r", 500);
+    QVERIFY(got.received());
+    QCOMPARE(got.text, QByteArray("!"));
     QCOMPARE(bench.port.written(), QByteArray("# W 0 101 3\r\r# W 0 102 4\r\r"));
 }
 
@@ -156,23 +157,22 @@ void TestFastExchange::modeBelongsToTheScopeAndSendCommandStaysPaced()
     TestBench bench;
     ScriptedPeer peer([](const QByteArray&) { return QList<PeerReply>{{20, "1\r"}}; });
     bench.port.setPeer(&peer);
-    QByteArray got;
     const auto spent = [&](const std::function<void()>& exchange) {
         const qint64 start = bench.clock.nowMs();
         exchange();
         return bench.clock.nowMs() - start;
     };
     QCOMPARE(bench.link.transferMode(), TransferMode::Paced);
-    QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500, got); }), 500);
+    QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500); }), 500);
     {
         const TransferModeScope fast(bench.link, TransferMode::Fast);
-        QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500, got); }),
+        QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500); }),
                  arrivalMs(20, 2) + SettleGapMs);
         // The mix log and the upgrade go through SendCommand, which is always paced.
-        QCOMPARE(spent([&] { bench.link.SendCommand("*3", 500, got); }), 500);
+        QCOMPARE(spent([&] { bench.link.SendCommand("*3", 500); }), 500);
     }
     QCOMPARE(bench.link.transferMode(), TransferMode::Paced);
-    QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500, got); }), 500);
+    QCOMPARE(spent([&] { bench.link.transferCommand("*3", 500); }), 500);
 }
 
 QTEST_GUILESS_MAIN(TestFastExchange)

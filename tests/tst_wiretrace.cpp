@@ -74,9 +74,9 @@ void TestWireTrace::goldenTraceOfOneIdentification()
         });
         line.port.setPeer(&unit);
         QVERIFY(line.link.openStanding());
-        QByteArray reply;
-        QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
-        QCOMPARE(reply, QByteArray("ZC05 V7.6"));
+        const CommandReply reply = line.link.SendCommand("*3", 500);
+        QVERIFY(reply.received());
+        QCOMPARE(reply.text, QByteArray("ZC05 V7.6"));
         line.clock.advance(20);
         line.traced.close(); // the LF behind the CR is thrown away with the port
     }
@@ -152,8 +152,7 @@ void TestWireTrace::passwordNeverReachesTheTrace()
         line.port.setPeer(&unit);
         QVERIFY(line.link.openStanding());
         for (const QByteArray& command : commands) {
-            QByteArray reply;
-            line.link.SendCommand(command, 500, reply);
+            line.link.SendCommand(command, 500);
             line.clock.advance(1000);
         }
     }

@@ -35,16 +35,21 @@ struct JobContext
 };
 
 // A job's last word: the text on the status line, and the outcome that carries it.
-inline JobOutcome succeedWith(JobContext& ctx, const QString& text)
+inline JobOutcome succeedWith(JobContext& ctx, const QString& text, std::any data = {})
 {
     ctx.status.set(text);
-    return JobOutcome::success(text);
+    return JobOutcome::success(text, std::move(data));
 }
 
-inline JobOutcome failWith(JobContext& ctx, const QString& text)
+inline JobOutcome failWith(JobContext& ctx, FailureKind kind, const QString& text)
 {
     ctx.status.set(text);
-    return JobOutcome::failure(text);
+    return JobOutcome::failure(kind, text);
+}
+
+inline JobOutcome failWith(JobContext& ctx, const JobFailure& failure)
+{
+    return failWith(ctx, failure.kind, failure.text);
 }
 
 } // namespace zcv

@@ -23,11 +23,12 @@ public:
         : ctx_(ctx), file_(backupFilePath(folder, fileName)), fileName_(fileName), recipes_(recipes)
     {}
 
-    std::optional<QString> prepare() override
+    std::optional<JobFailure> prepare() override
     {
         existed_ = file_.exists();
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            return QStringLiteral("Invalid directory name - please check");
+            return JobFailure{FailureKind::DiskWrite,
+                              QStringLiteral("Invalid directory name - please check")};
         }
         return std::nullopt;
     }
@@ -41,7 +42,7 @@ public:
         }
     }
 
-    std::optional<QString> identified(const QByteArray& ident) override
+    std::optional<JobFailure> identified(const QByteArray& ident) override
     {
         const ParameterTables& t = parameterTables();
         const int count = recipes_ ? t.RecipeParamCount : t.SystemParamCount;
@@ -58,12 +59,12 @@ public:
         return std::nullopt;
     }
 
-    std::optional<QString> systemValues(const QList<QByteArray>& values) override
+    std::optional<JobFailure> systemValues(const QList<QByteArray>& values) override
     {
         return written(backupfile::systemValueLine(values));
     }
 
-    std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) override
+    std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) override
     {
         return written(backupfile::recipeValueLine(recipe, values));
     }
@@ -76,14 +77,15 @@ private:
         return file_.write(bytes) == bytes.size() && file_.exists();
     }
 
-    std::optional<QString> written(const QByteArray& line)
+    std::optional<JobFailure> written(const QByteArray& line)
     {
-        return write(line) ? std::nullopt : std::optional<QString>(failure());
+        return write(line) ? std::nullopt : std::optional<JobFailure>(failure());
     }
 
-    QString failure() const
+    JobFailure failure() const
     {
-        return QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName_);
+        return {FailureKind::DiskWrite,
+                QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName_)};
     }
 
     JobContext& ctx_;

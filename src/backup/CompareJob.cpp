@@ -20,31 +20,31 @@ public:
         : file_(file), sent_(sent)
     {}
 
-    std::optional<QString> prepare() override { return std::nullopt; }
+    std::optional<JobFailure> prepare() override { return std::nullopt; }
     void abandon() override {}
 
-    std::optional<QString> identified(const QByteArray& ident) override
+    std::optional<JobFailure> identified(const QByteArray& ident) override
     {
         const RestoreMode mode = restoreModeFor(file_.newFormat, NewUnit(ident));
         if (mode == RestoreMode::Refusal) {
             // A restore would write nothing of this file into this unit.
-            return Refusal{Refusal::UpgradeUnit, {}}.text(Compare);
+            return Refusal{Refusal::UpgradeUnit, {}}.failure(Compare);
         }
         const RestorePlan plan = sent_ ? *sent_ : RestorePlan(file_, mode);
         if (const auto refusal = plan.refusal()) {
-            return refusal->text(Compare);
+            return refusal->failure(Compare);
         }
         fileValues = plan.restoredValues();
         return std::nullopt;
     }
 
-    std::optional<QString> systemValues(const QList<QByteArray>& values) override
+    std::optional<JobFailure> systemValues(const QList<QByteArray>& values) override
     {
         system = values;
         return std::nullopt;
     }
 
-    std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) override
+    std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) override
     {
         recipes.insert(recipe, values);
         return std::nullopt;
@@ -61,22 +61,21 @@ private:
 };
 
 // Why the file cannot be compared, before the unit is asked anything.
-std::optional<QString> unusable(const BackupFileValues& file)
+std::optional<JobFailure> unusable(const BackupFileValues& file)
 {
     if (!file.found) {
-        return backupFileNotFound();
+        return JobFailure{FailureKind::BadFile, backupFileNotFound()};
     }
     if (const auto damage = damageOf(file)) {
-        return damage->text(Compare);
+        return damage->failure(Compare);
     }
     return std::nullopt;
 }
 
 JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
-                            const RestoreFiles& files, Comparison& comparison)
+                            const RestoreFiles& files)
 {
     const TransferModeScope mode(ctx.link, request.mode);
-    comparison = Comparison();
     // A missing or damaged file ends the compare before the unit is asked.
     if (!request.recipesOnly) {
         if (const auto why = unusable(files.system)) {
@@ -121,28 +120,25 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
         }
     }
     sides.unitRecipes = recipes.recipes;
-    comparison = compareSides(sides);
-    const int differences = comparison.differences();
-    const QString summary = differenceSummary(differences);
-    return differences == 0 ? succeedWith(ctx, summary) : failWith(ctx, summary);
+    Comparison comparison = compareSides(sides);
+    const QString summary = differenceSummary(comparison.differences());
+    return succeedWith(ctx, summary, std::move(comparison));
 }
 
 } // namespace
 
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison)
+JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 {
     const RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
-    return compareWithFiles(ctx, request, files, comparison);
+    return compareWithFiles(ctx, request, files);
 }
 
 JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
-                              TransferMode mode, Comparison& comparison,
-                              const std::function<void()>& beforeCompare)
+                              TransferMode mode, const std::function<void()>& beforeCompare)
 {
-    comparison = Comparison();
     // The files are read once: the compare expects what the restore's plans wrote.
     RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
-    const JobOutcome restored = runRestore(ctx, files, recipesOnly, mode);
+    JobOutcome restored = runRestore(ctx, files, recipesOnly, mode);
     if (!restored.succeeded) {
         return restored;
     }
@@ -152,7 +148,13 @@ JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recip
     request.recipesOnly = recipesOnly;
     request.fileRecipesOnly = true;
     request.mode = mode;
-    return compareWithFiles(ctx, request, files, comparison);
+    JobOutcome compared = compareWithFiles(ctx, request, files);
+    std::optional<Comparison> comparison;
+    if (const Comparison* c = compared.dataAs<Comparison>()) {
+        comparison = *c;
+    }
+    compared.data = VerifiedRestore{std::move(restored), std::move(comparison)};
+    return compared;
 }
 
 } // namespace zcv

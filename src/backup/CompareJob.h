@@ -21,15 +21,25 @@ struct CompareRequest
 
 // Reads the unit as a backup would (the same commands, texts and progress; "Compare" in place of
 // "Backup" in its failure texts) but writes no file, and compares it field by field with the
-// values that a restore of the files would write. Succeeds with "No differences"; fails with
-// "N differences", or with the failure text when a file is missing or damaged or the unit cannot
-// be read. comparison gets the compared values once both sides are read.
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request, Comparison& comparison);
+// values that a restore of the files would write. Once both sides are read it succeeds with
+// "No differences" or "N differences", handing out the Comparison; it fails when a file is
+// missing or damaged or the unit cannot be read.
+JobOutcome runCompare(JobContext& ctx, const CompareRequest& request);
+
+// What a verified restore hands out once its restore finished: the restore's outcome, and the
+// compare's values when the unit could be read back.
+struct VerifiedRestore
+{
+    JobOutcome restored;
+    std::optional<Comparison> comparison;
+};
 
 // A restore proven: the restore, and when it ended "Finished", the compare of the unit with the
 // same files over the recipes they hold, in the same mode. beforeCompare runs between the two.
+// A failed restore is the outcome as it is; after it the outcome is the compare's, with a
+// VerifiedRestore as its data (also when the unit could not be read back).
 JobOutcome runVerifiedRestore(
     JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode,
-    Comparison& comparison, const std::function<void()>& beforeCompare = [] {});
+    const std::function<void()>& beforeCompare = [] {});
 
 } // namespace zcv

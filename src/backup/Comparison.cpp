@@ -97,7 +97,6 @@ Comparison compareSides(const ComparedSides& sides)
         v.differs = true;
         c.values.append(v);
     }
-    c.complete = true;
     return c;
 }
 

@@ -30,7 +30,6 @@ struct ComparedValue
 struct Comparison
 {
     QList<ComparedValue> values;
-    bool complete = false; // both sides were read and compared
 
     int differences() const;
 };

@@ -18,10 +18,15 @@ Identification identifyForBackup(JobContext& ctx)
     constexpr int maxRetries = 5;
     const qint64 wait = timing::CommandReplyWait.count();
     Identification id;
-    id.answered = ctx.link.transferCommand(commands::Identify, wait, id.reply) != 0;
+    const auto ask = [&] {
+        const CommandReply reply = ctx.link.transferCommand(commands::Identify, wait);
+        id.reply = reply.text;
+        id.missing = reply.missing;
+    };
+    ask();
     int retries = 0;
     while (id.reply == commands::ReplyBusy) {
-        id.answered = ctx.link.transferCommand(commands::Identify, wait, id.reply) != 0;
+        ask();
         ctx.link.WaitMs(timing::SettlePause.count());
         if (++retries == maxRetries) {
             id.gaveUp = true;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace zcv {
 
 // Whether the identification reply names a current-generation unit: its last four characters
@@ -13,8 +15,9 @@ bool NewUnit(const QByteArray& ident);
 struct Identification
 {
     QByteArray reply;
-    bool gaveUp = false;  // the unit answered "?10" to the first request and five retries
-    bool answered = true; // the last request got a reply line
+    bool gaveUp = false; // the unit answered "?10" to the first request and five retries
+    // Why the last request got no reply line; nothing when it got one.
+    std::optional<NoReply> missing{};
 };
 
 // "*3", retried while the unit answers "?10": each retry is followed by a one-second pause, and

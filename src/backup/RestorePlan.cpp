@@ -20,6 +20,11 @@ QString Refusal::text(const QString& job) const
     return QStringLiteral("Error - %1 - %2 cancelled").arg(why, job);
 }
 
+JobFailure Refusal::failure(const QString& job) const
+{
+    return {kind == UpgradeUnit ? FailureKind::WrongUnit : FailureKind::BadFile, text(job)};
+}
+
 RestorePlan::RestorePlan(const BackupFileValues& file, RestoreMode mode)
 {
     if (!file.marked) {

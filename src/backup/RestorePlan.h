@@ -3,6 +3,8 @@
 #include "BackupFileValues.h"
 #include "RestoreWrites.h"
 
+#include "app/JobOutcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -25,6 +27,8 @@ struct Refusal
 
     // "Please Upgrade ZC05 Unit", or "Error - <why> - <job> cancelled".
     QString text(const QString& job) const;
+    // The text with its kind: a unit that cannot take the file, or a bad file.
+    JobFailure failure(const QString& job) const;
 
     bool operator==(const Refusal&) const = default;
 };

@@ -15,14 +15,25 @@ const QString Finished = QStringLiteral("Finished");
 const QString CommsError = QStringLiteral("Comms error - please check");
 
 // A write succeeds when a reply line came back that is no error code ("?10" and the like), or
-// when exactly "!" arrived without its line end.
-bool writeParameter(JobContext& ctx, const QByteArray& command)
+// when exactly "!" arrived without its line end. Nothing on success, else the failure's kind.
+std::optional<FailureKind> writeParameter(JobContext& ctx, const QByteArray& command)
 {
-    QByteArray reply;
-    if (ctx.link.transferCommand(command, timing::CommandReplyWait.count(), reply) == 0) {
-        return reply == commands::ReplyWritten;
+    const CommandReply reply = ctx.link.transferCommand(command, timing::CommandReplyWait.count());
+    if (!reply.received()) {
+        if (reply.text == commands::ReplyWritten) {
+            return std::nullopt;
+        }
+        return failureOf(*reply.missing);
     }
-    return !reply.startsWith('?');
+    if (reply.text.startsWith('?')) {
+        return FailureKind::Refused;
+    }
+    return std::nullopt;
+}
+
+QByteArray identify(JobContext& ctx)
+{
+    return ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count()).text;
 }
 
 QByteArray writeCommand(const RestoreStep& step)
@@ -68,7 +79,7 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
 {
     ProgressDots dots(ctx.events);
     std::optional<JobOutcome> finished;
-    bool failed = false;
+    std::optional<FailureKind> failed; // the first failed write's
     for (const RestoreStep& step : plan.steps()) {
         switch (step.kind) {
         case RestoreStep::BeginStage:
@@ -82,14 +93,15 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
             if (failed && step.check == RestoreStep::RecipeValue) {
                 break; // a line's values end at the first that fails
             }
-            const bool written = writeParameter(ctx, writeCommand(step));
+            const std::optional<FailureKind> why = writeParameter(ctx, writeCommand(step));
+            const bool written = !why;
             if (written && step.check == RestoreStep::RecipeValue) {
                 steps.done();
             } else if (!written && step.check == RestoreStep::RecipeValue) {
-                failed = true;
+                failed = why;
                 ctx.status.set(CommsError);
             } else if (!written && step.check == RestoreStep::SystemValue) {
-                failed = true;
+                failed = failed ? failed : why;
                 dots.stop();
                 ctx.status.set(CommsError);
                 ctx.link.WaitMs(timing::SettlePause.count());
@@ -102,7 +114,7 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
         case RestoreStep::EndOfLine:
             if (failed) {
                 dots.stop();
-                return JobOutcome::failure(CommsError); // the text shows already
+                return JobOutcome::failure(*failed, CommsError); // the text shows already
             }
             break;
         case RestoreStep::Finish: // a last line without its CR is still sent after it
@@ -112,7 +124,7 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
             break;
         case RestoreStep::Refuse:
             dots.stop();
-            return failWith(ctx, step.refusal.text(Restore));
+            return failWith(ctx, step.refusal.failure(Restore));
         }
     }
     // A plan that does not end at a refusal has reached the end of its file.
@@ -123,11 +135,10 @@ JobOutcome restoreRecipesFrom(JobContext& ctx, const BackupFileValues& file, Job
                               std::optional<RestorePlan>& sent)
 {
     if (!file.found) {
-        return failWith(ctx, backupFileNotFound());
+        return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
     }
     ctx.status.clear();
-    QByteArray ident;
-    ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+    const QByteArray ident = identify(ctx);
     sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
     return sendPlan(ctx, *sent, steps);
 }
@@ -136,14 +147,13 @@ JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobS
                              std::optional<RestorePlan>& sent)
 {
     if (!file.found) {
-        return failWith(ctx, backupFileNotFound());
+        return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
     }
     // The unit may still be starting up: ask again, at most ten more times.
     constexpr int maxExtraRequests = 10;
-    QByteArray ident;
-    ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+    QByteArray ident = identify(ctx);
     for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z'); ++i) {
-        ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count(), ident);
+        ident = identify(ctx);
     }
     sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
     return sendPlan(ctx, *sent, steps);

@@ -11,10 +11,18 @@ namespace {
 
 enum class Read { Value, NoFurtherParameter, NoFurtherRecipe, Failed };
 
-Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value)
+// A read's result, and on failure its kind: no reply, or the unit busy.
+Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value,
+                   FailureKind& failure)
 {
-    if (ctx.link.transferCommand(command, timing::CommandReplyWait.count(), value) == 0 ||
-        value == commands::ReplyBusy) {
+    const CommandReply reply = ctx.link.transferCommand(command, timing::CommandReplyWait.count());
+    value = reply.text;
+    if (!reply.received()) {
+        failure = failureOf(*reply.missing);
+        return Read::Failed;
+    }
+    if (value == commands::ReplyBusy) {
+        failure = FailureKind::Refused;
         return Read::Failed;
     }
     if (value == commands::ReplyNoParameter) {
@@ -29,14 +37,16 @@ Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value
 // A unit that does not answer its identification at all is not there (unplugged, switched
 // off, the wrong port), and one that stays busy cannot be read: the run ends before the sink
 // takes anything, so that an earlier backup survives. The system run goes on with a busy unit.
-std::optional<QString> unavailable(const Identification& id, bool busyEndsTheRun,
-                                   const QString& job)
+std::optional<JobFailure> unavailable(const Identification& id, bool busyEndsTheRun,
+                                      const QString& job)
 {
-    if (!id.answered) {
-        return QStringLiteral("Error - no response - %1 cancelled").arg(job);
+    if (id.missing) {
+        return JobFailure{failureOf(*id.missing),
+                          QStringLiteral("Error - no response - %1 cancelled").arg(job)};
     }
     if (id.gaveUp && busyEndsTheRun) {
-        return QStringLiteral("Error - controller busy - %1 cancelled").arg(job);
+        return JobFailure{FailureKind::Refused,
+                          QStringLiteral("Error - controller busy - %1 cancelled").arg(job)};
     }
     return std::nullopt;
 }
@@ -81,15 +91,17 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     for (int p = first; p <= last; ++p) {
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
         QByteArray value;
-        const Read read = readParameter(ctx, commands::readSystemParameter(p), value);
+        FailureKind failure = FailureKind::None;
+        const Read read = readParameter(ctx, commands::readSystemParameter(p), value, failure);
         reads.done();
         if (read == Read::NoFurtherParameter) {
             reads.skip(last - p);
             break;
         }
         if (read == Read::Failed) {
-            failed = failWith(
-                ctx, QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
+            failed =
+                failWith(ctx, failure,
+                         QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
             break;
         }
         values.append(value);
@@ -110,22 +122,25 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
     const ParameterTables& t = parameterTables();
     // The dots run from the start of the run until just before its last text.
     ctx.events.progressDots(true);
-    const auto end = [&](const std::function<JobOutcome(JobContext&, const QString&)>& outcome,
-                         const QString& text) {
+    const auto fail = [&](const JobFailure& failure) {
         ctx.events.progressDots(false);
-        return outcome(ctx, text);
+        return failWith(ctx, failure);
+    };
+    const auto finish = [&] {
+        ctx.events.progressDots(false);
+        return succeedWith(ctx, QStringLiteral("Finished"));
     };
     if (const auto why = sink.prepare()) {
-        return end(failWith, *why);
+        return fail(*why);
     }
     reads.beginStage(QStringLiteral("Recipes"));
     const Identification id = identifyForBackup(ctx);
     if (const auto why = unavailable(id, true, job)) {
         sink.abandon();
-        return end(failWith, *why);
+        return fail(*why);
     }
     if (const auto why = sink.identified(id.reply)) {
-        return end(failWith, *why);
+        return fail(*why);
     }
 
     for (int r = 1; r <= recipeLimit; ++r) {
@@ -138,7 +153,9 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         for (int i = 0; i < t.RecipeParamCount; ++i) {
             const int p = t.RecipeParamNumbers[i];
             QByteArray value;
-            const Read read = readParameter(ctx, commands::readRecipeParameter(r, p), value);
+            FailureKind failure = FailureKind::None;
+            const Read read =
+                readParameter(ctx, commands::readRecipeParameter(r, p), value, failure);
             reads.done();
             if (read == Read::NoFurtherParameter) {
                 reads.skip(t.RecipeParamCount - 1 - i);
@@ -148,22 +165,23 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
                 // The unit has no recipe r, nor any after it: the run is complete.
                 reads.finish();
                 ctx.status.set(QStringLiteral("%1 completed").arg(job));
-                return end(succeedWith, QStringLiteral("Finished"));
+                return finish();
             }
             if (read == Read::Failed) {
-                return end(failWith, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
-                                         .arg(r)
-                                         .arg(p)
-                                         .arg(job));
+                return fail(
+                    {failure, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
+                                  .arg(r)
+                                  .arg(p)
+                                  .arg(job)});
             }
             values.append(value);
         }
         if (const auto why = sink.recipeValues(r, values)) {
-            return end(failWith, *why);
+            return fail(*why);
         }
     }
     reads.finish();
-    return end(succeedWith, QStringLiteral("Finished"));
+    return finish();
 }
 
 } // namespace zcv

@@ -16,22 +16,22 @@ namespace zcv {
 using RecipeChoice = std::function<bool(int recipe)>;
 
 // Where the values read from the unit go: the backup writes them into its files, the compare
-// keeps them. Each call may end the run with a failure text.
+// keeps them. Each call may end the run with a failure.
 class UnitReadSink
 {
 public:
     virtual ~UnitReadSink() = default;
 
     // Before the unit is asked anything.
-    virtual std::optional<QString> prepare() = 0;
+    virtual std::optional<JobFailure> prepare() = 0;
     // The unit did not answer its identification as a run needs: nothing was taken.
     virtual void abandon() = 0;
     // The unit's identification reply, before its values.
-    virtual std::optional<QString> identified(const QByteArray& ident) = 0;
+    virtual std::optional<JobFailure> identified(const QByteArray& ident) = 0;
     // The system values read, also those read before a failed read.
-    virtual std::optional<QString> systemValues(const QList<QByteArray>& values) = 0;
+    virtual std::optional<JobFailure> systemValues(const QList<QByteArray>& values) = 0;
     // One recipe read in full, up to the unit's "?12".
-    virtual std::optional<QString> recipeValues(int recipe, const QList<QByteArray>& values) = 0;
+    virtual std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) = 0;
 };
 
 // The reads of a backup, counted as steps: the system parameters unless recipesOnly, then up

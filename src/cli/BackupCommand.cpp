@@ -59,7 +59,7 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
         const std::optional<qint16> recipeLimit =
             overwrite ? recipeLimitFrom(limit) : startBackup(ctx, dir, limit);
         if (!recipeLimit) {
-            return JobOutcome::failure(QString());
+            return JobOutcome::failure(FailureKind::Declined, {});
         }
         return runBackup(ctx, {dir, recipesOnly, [&](int r) { return selection.isChosen(r); },
                                *recipeLimit, parser.transferMode()});

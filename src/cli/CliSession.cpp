@@ -5,40 +5,60 @@
 
 #include "app/Locale.h"
 #include "app/PortAdvice.h"
-#include "app/RunState.h"
+#include "link/EventLoopClock.h"
 #include "link/QtSerialDevices.h"
+#include "link/QtSerialPort.h"
 
 #include <QDateTime>
 
 namespace zcv::cli {
+namespace {
+
+Clock& clockOf(const CliEnvironment& env, std::unique_ptr<Clock>& own)
+{
+    if (env.clock) {
+        return *env.clock;
+    }
+    own = std::make_unique<EventLoopClock>();
+    return *own;
+}
+
+} // namespace
 
 CliSession::CliSession(CliEnvironment& env)
-    : env_(env), link_(tracedPort_, clock_, [this](int) { return device_; }), prompts_(env.console),
-      progress_(env.console, clock_), context_{link_, status_, prompts_, progress_, run_}
+    : env_(env), clock_(clockOf(env, ownClock_)), prompts_(env.console),
+      progress_(env.console, clock_)
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
-    QObject::connect(&status_, &StatusLine::written, [this](const QString& text) {
+    if (!env.port) {
+        ownPort_ = std::make_unique<QtSerialPort>();
+    }
+    line_ = std::make_unique<LineSession>(env.port ? *env.port : *ownPort_, clock_, prompts_, run_);
+    QObject::connect(&line_->status(), &StatusLine::written, [this](const QString& text) {
         // Clearing the status line is no news for the reader.
         if (statusPrinted_ && !text.isEmpty()) {
             env_.console.print(text);
         }
     });
+    QObject::connect(line_.get(), &LineSession::progress,
+                     [this](const JobProgress& p) { progress_.progress(p); });
 }
+
+CliSession::~CliSession() = default;
 
 bool CliSession::openPort(const PortChoice& choice)
 {
-    device_ = deviceOf(choice, env_.configPath);
-    link_.setComPortNumber(choice.number > 0 ? choice.number : 1);
     const QString traceFile =
         choice.traceFile.isEmpty() ? env_.options.traceFile : choice.traceFile;
     if (!traceFile.isEmpty() && !traceLine(traceFile)) {
         return false;
     }
-    if (!link_.openStanding()) {
+    if (!line_->open(choice.address())) {
         const QtSerialDevices devices;
-        env_.console.error(QStringLiteral("zcv: %1").arg(
-            adviseOnOpenFailure(tracedPort_.openFailure(), &devices).text(device_)));
+        env_.console.error(
+            QStringLiteral("zcv: %1").arg(adviseOnOpenFailure(line_->openFailure(), &devices)
+                                              .text(choice.address().device(env_.configPath))));
         return false;
     }
     return true;
@@ -52,7 +72,7 @@ bool CliSession::traceLine(const QString& file)
             QStringLiteral("zcv: cannot write the trace %1: %2").arg(file, trace->error()));
         return false;
     }
-    tracedPort_.setTrace(std::move(trace));
+    line_->setTrace(std::move(trace));
     return true;
 }
 
@@ -63,27 +83,30 @@ QString wireTraceTitle()
              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
-int CliSession::runJob(const std::function<JobOutcome(JobContext&)>& job)
+JobOutcome CliSession::run(const LineSession::Job& job)
 {
     InterruptWatch interrupts(clock_);
-    const qint64 writtenBefore = tracedPort_.bytesWritten();
-    const qint64 readBefore = tracedPort_.bytesRead();
-    int status = ExitJobFailed;
-    try {
-        status = job(context_).succeeded ? ExitSuccess : ExitJobFailed;
-    } catch (const JobInterrupted&) {
+    // zcv runs one job on its session, so there is always an outcome.
+    const JobOutcome outcome = line_->runJob(job).value_or(JobOutcome());
+    if (outcome.kind == FailureKind::Interrupted) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
-        env_.console.clearProgress();
-        return status;
     }
     env_.console.clearProgress();
-    // Asked, and not a word back: the port opened, so the unit is not at the other end of it
-    // or not listening.
-    if (status != ExitSuccess && tracedPort_.bytesWritten() > writtenBefore &&
-        tracedPort_.bytesRead() == readBefore) {
-        env_.console.error(QString::fromLatin1(NoAnswerHint));
+    return outcome;
+}
+
+int CliSession::finish(const JobOutcome& outcome)
+{
+    if (outcome.succeeded) {
+        return ExitSuccess;
     }
-    return status;
+    QString hint = failureHint(outcome.kind);
+    if (!hint.isEmpty()) {
+        // After "zcv: " a message goes on in lower case, as the others do.
+        hint[0] = hint[0].toLower();
+        env_.console.error(QStringLiteral("zcv: %1").arg(hint));
+    }
+    return ExitJobFailed;
 }
 
 } // namespace zcv::cli

@@ -42,16 +42,16 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob([&](JobContext& ctx) {
-        Comparison comparison;
-        const JobOutcome outcome = runCompare(ctx, request, comparison);
-        if (comparison.complete) {
-            printComparison(env.console, comparison);
-        } else if (!outcome.text.isEmpty()) {
-            env.console.error(outcome.text);
-        }
-        return outcome;
-    });
+    const JobOutcome outcome =
+        session.run([&](JobContext& ctx) { return runCompare(ctx, request); });
+    const Comparison* comparison = outcome.dataAs<Comparison>();
+    if (comparison) {
+        printComparison(env.console, *comparison);
+    } else if (!outcome.text.isEmpty()) {
+        env.console.error(outcome.text);
+    }
+    const int status = session.finish(outcome);
+    return comparison && comparison->differences() > 0 ? int(ExitJobFailed) : status;
 }
 
 } // namespace zcv::cli

@@ -34,8 +34,12 @@ void Console::write(QIODevice& device, const QString& text)
 
 void Console::print(const QString& line)
 {
+    // A job's status lines scroll up above the progress line, which stays on the screen: it
+    // is drawn again at once below each new line.
+    const QString shown = progress_;
     clearProgress();
     write(out_, line + QLatin1Char('\n'));
+    showProgress(shown);
 }
 
 void Console::error(const QString& line)
@@ -52,7 +56,7 @@ void Console::ask(const QString& text)
 
 void Console::showProgress(const QString& line)
 {
-    if (!showsProgress() || line == progress_) {
+    if (!showsProgress() || line.isEmpty() || line == progress_) {
         return;
     }
     // Back to the line's start, the new text, and the rest of the old one erased.

@@ -28,7 +28,8 @@ public:
 
     // The progress line: one line on standard error that rewrites itself while a job runs. It
     // shows only where standard error is a terminal, and not with --quiet. Every other output
-    // clears it first.
+    // clears it first; a line on standard output (a status text) draws it again at once below
+    // itself, while errors and questions leave it cleared.
     void setErrorIsTerminal(bool terminal) { errorIsTerminal_ = terminal; }
     void setQuiet(bool quiet) { quiet_ = quiet; }
     bool showsProgress() const { return errorIsTerminal_ && !quiet_; }

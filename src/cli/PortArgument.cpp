@@ -3,7 +3,6 @@
 #include "ExitStatus.h"
 
 #include "app/IniFile.h"
-#include "app/PortNaming.h"
 
 #include <algorithm>
 
@@ -53,17 +52,12 @@ PortChoice choosePort(const QString& argument, const QString& configPath)
 
 QString deviceOf(const PortChoice& choice, const QString& configPath)
 {
-    return choice.number > 0 ? deviceForComPort(choice.number, configPath) : choice.device;
+    return choice.address().device(configPath);
 }
 
 QString describePort(const PortChoice& choice, const QString& configPath)
 {
-    if (choice.number == 0) {
-        return choice.device;
-    }
-    const QString device = deviceOf(choice, configPath);
-    const QString name = comPortName(choice.number);
-    return device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
+    return choice.address().describe(configPath);
 }
 
 } // namespace zcv::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PortAddress.h"
+
 #include <QString>
 
 namespace zcv::cli {
@@ -13,6 +15,10 @@ struct PortChoice
     // Where to trace the line, when given after the subcommand (it beats the global option).
     QString traceFile{};
 
+    PortAddress address() const
+    {
+        return number > 0 ? PortAddress::com(number) : PortAddress::path(device);
+    }
     bool operator==(const PortChoice&) const = default;
 };
 

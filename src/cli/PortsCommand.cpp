@@ -70,23 +70,13 @@ int runPortsCommand(const Subcommand& command, const QStringList& arguments, Cli
         parser.traceFile().isEmpty() ? env.options.traceFile : parser.traceFile();
 
     // The probe of the desktop program's start-up, without the part that saves a port.
-    QtSerialPort port;
-    TracedPort tracedPort(port);
-    if (!traceFile.isEmpty()) {
-        auto trace = std::make_unique<WireTrace>(traceFile, wireTraceTitle());
-        if (!trace->begin()) {
-            env.console.error(QStringLiteral("zcv: cannot write the trace %1: %2")
-                                  .arg(traceFile, trace->error()));
-            return ExitJobFailed;
-        }
-        tracedPort.setTrace(std::move(trace));
+    CliSession session(env);
+    if (!traceFile.isEmpty() && !session.traceLine(traceFile)) {
+        return ExitJobFailed;
     }
-    EventLoopClock clock;
-    SerialLink link(tracedPort, clock, [&](int n) { return deviceForComPort(n, env.configPath); });
-    ConsolePrompts prompts(env.console);
-    ComPortSelection selection(link, prompts, env.configPath, &listing);
+    ComPortSelection selection(session.link(), session.prompts(), env.configPath, &listing);
     selection.ProbeComPorts();
-    tracedPort.close();
+    session.link().port().close();
 
     Console& out = env.console;
     out.print(QStringLiteral("Settings file: %1").arg(env.configPath));

@@ -38,24 +38,25 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob([&](JobContext& ctx) {
-        if (!verify) {
-            return runRestore(ctx, dir, recipesOnly, mode);
-        }
-        Comparison comparison;
-        bool comparing = false;
-        // The compare's reading texts stay off standard output; its result goes there.
-        const JobOutcome outcome = runVerifiedRestore(ctx, dir, recipesOnly, mode, comparison, [&] {
-            comparing = true;
-            session.setStatusPrinted(false);
-        });
-        if (comparison.complete) {
-            printComparison(env.console, comparison);
-        } else if (comparing) {
-            env.console.print(outcome.text); // why the unit could not be read back
-        }
-        return outcome;
+    if (!verify) {
+        return session.runJob(
+            [&](JobContext& ctx) { return runRestore(ctx, dir, recipesOnly, mode); });
+    }
+    // The compare's reading texts stay off standard output; its result goes there.
+    const JobOutcome outcome = session.run([&](JobContext& ctx) {
+        return runVerifiedRestore(ctx, dir, recipesOnly, mode,
+                                  [&] { session.setStatusPrinted(false); });
     });
+    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    if (verified && verified->comparison) {
+        printComparison(env.console, *verified->comparison);
+    } else if (verified) {
+        env.console.print(outcome.text); // why the unit could not be read back
+    }
+    const int status = session.finish(outcome);
+    const bool differs =
+        verified && verified->comparison && verified->comparison->differences() > 0;
+    return differs ? int(ExitJobFailed) : status;
 }
 
 } // namespace zcv::cli

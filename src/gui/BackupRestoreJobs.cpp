@@ -1,20 +1,19 @@
 #include "BackupRestoreJobs.h"
 
-#include "FrmMain.h"
-
 #include "backup/BackupJob.h"
 #include "backup/RestoreRuns.h"
 
 namespace zcv::gui {
 
-BackupRestoreJobs::BackupRestoreJobs(FrmMain& window, BackupRestorePage& page)
-    : QObject(&window), window_(window), page_(page),
+BackupRestoreJobs::BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
+                                     std::function<TransferMode()> transferMode, QObject* parent)
+    : QObject(parent), jobs_(jobs), page_(page), transferMode_(std::move(transferMode)),
       folders_(new BackupFolderChooser(page.Drive1, page.DirBackup, page.TextNewDir, page.CmdNewDir,
-                                       window.jobContext().prompts, window.jobContext().clock()))
+                                       jobs.context().prompts, jobs.context().clock()))
 {
     connect(page_.CmdBackUp, &QPushButton::clicked, this, &BackupRestoreJobs::CmdBackUp_Click);
     connect(page_.CmdRestore, &QPushButton::clicked, this, &BackupRestoreJobs::CmdRestore_Click);
-    connect(&window.jobs(), &WindowJobRunner::runningChanged, this,
+    connect(&jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobButtonsEnabled(!running); });
 }
 
@@ -28,7 +27,7 @@ FrmBackup* BackupRestoreJobs::recipeSelection()
     if (!dialog_) {
         // A window of its own, as a separate form; owned here.
         dialog_ = new FrmBackup();
-        dialog_->okButton->setEnabled(!window_.jobs().running());
+        dialog_->okButton->setEnabled(!jobs_.running());
         connect(dialog_, &FrmBackup::okPressed, this, &BackupRestoreJobs::okButton_Click);
     }
     return dialog_;
@@ -57,14 +56,14 @@ void BackupRestoreJobs::setJobButtonsEnabled(bool enabled)
 
 void BackupRestoreJobs::CmdBackUp_Click()
 {
-    if (window_.jobs().running()) {
+    if (jobs_.running()) {
         return;
     }
     // Only a question, no job: the backup starts at the selection's OK.
     try {
         FrmBackup* dialog = recipeSelection();
         const std::optional<qint16> limit =
-            startBackup(window_.jobContext(), folders_->path(), dialog->recipeMaxText());
+            startBackup(jobs_.context(), folders_->path(), dialog->recipeMaxText());
         if (!limit) {
             return;
         }
@@ -82,17 +81,17 @@ void BackupRestoreJobs::okButton_Click()
     const BackupRequest request{
         folders_->path(), page_.OptionRecipe->isChecked(),
         [selection = recipeSelection()->selection()](int r) { return selection.isChosen(r); },
-        recipeLimit_, window_.transferMode()};
-    window_.runJob(JobKind::Backup, [&](JobContext& ctx) { return runBackup(ctx, request); });
+        recipeLimit_, transferMode_()};
+    jobs_.run(JobKind::Backup, [&](JobContext& ctx) { return runBackup(ctx, request); });
 }
 
 void BackupRestoreJobs::CmdRestore_Click()
 {
     const QString folder = folders_->path();
     const bool recipesOnly = page_.OptionRecipe->isChecked();
-    const TransferMode mode = window_.transferMode();
-    window_.runJob(JobKind::Restore,
-                   [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
+    const TransferMode mode = transferMode_();
+    jobs_.run(JobKind::Restore,
+              [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
 }
 
 } // namespace zcv::gui

@@ -3,13 +3,14 @@
 #include "BackupFolderChooser.h"
 #include "BackupRestorePage.h"
 #include "FrmBackup.h"
+#include "WindowJobRunner.h"
 
 #include <QObject>
 #include <QPointer>
 
-namespace zcv::gui {
+#include <functional>
 
-class FrmMain;
+namespace zcv::gui {
 
 // The jobs of the "Backup / Restore" page: the folder choice, Back-Up with its recipe
 // selection, and Restore.
@@ -17,7 +18,9 @@ class BackupRestoreJobs final : public QObject
 {
     Q_OBJECT
 public:
-    BackupRestoreJobs(FrmMain& window, BackupRestorePage& page);
+    // transferMode tells how the next job exchanges its commands, as the menu says then.
+    BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
+                      std::function<TransferMode()> transferMode, QObject* parent);
     ~BackupRestoreJobs() override;
 
     // Start-up: the recipe count box gets "99", which creates the selection dialog hidden.
@@ -36,8 +39,9 @@ private:
     // Back-Up, Restore and the selection's OK are off while any job runs.
     void setJobButtonsEnabled(bool enabled);
 
-    FrmMain& window_;
+    WindowJobRunner& jobs_;
     BackupRestorePage& page_;
+    std::function<TransferMode()> transferMode_;
     BackupFolderChooser* folders_;
     QPointer<FrmBackup> dialog_;
     // The highest recipe number the next backup asks for, fixed when Back-Up was pressed.

@@ -1,23 +1,19 @@
 #include "CompareJobs.h"
 
-#include "FrmMain.h"
-
 #include "backup/CompareJob.h"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QMenuBar>
+#include <QMenu>
 
 namespace zcv::gui {
 
-CompareJobs::CompareJobs(FrmMain& window) : QObject(&window), window_(window)
+CompareJobs::CompareJobs(const Parts& parts) : QObject(&parts.window), parts_(parts)
 {
-    // A menu of its own, before "Help", so the pages keep their controls where they are.
-    auto* tools = new QMenu(QStringLiteral("Tools"), &window);
-    window.menuBar()->insertMenu(window.MnuHelp, tools);
-    compareAction = tools->addAction(QStringLiteral("Compare with Backup..."));
+    compareAction = parts_.tools.addAction(QStringLiteral("Compare with Backup..."));
     compareAction->setObjectName(QStringLiteral("MnuCompare"));
     connect(compareAction, &QAction::triggered, this, &CompareJobs::compareAction_Triggered);
-    connect(&window.jobs(), &WindowJobRunner::runningChanged, this,
+    connect(&parts_.jobs, &WindowJobRunner::runningChanged, this,
             [this](bool running) { compareAction->setEnabled(!running); });
 }
 
@@ -29,18 +25,18 @@ CompareJobs::~CompareJobs()
 void CompareJobs::compareAction_Triggered()
 {
     CompareRequest request;
-    request.folder = window_.backupRestoreJobs->folders().path();
-    request.recipesOnly = window_.backupRestore->OptionRecipe->isChecked();
-    request.mode = window_.transferMode();
-    Comparison comparison;
-    window_.runJob(JobKind::Compare,
-                   [&](JobContext& ctx) { return runCompare(ctx, request, comparison); });
-    if (!comparison.complete) {
+    request.folder = parts_.folders.path();
+    request.recipesOnly = parts_.recipesOnly.isChecked();
+    request.mode = parts_.transferMode();
+    const std::optional<JobOutcome> outcome = parts_.jobs.run(
+        JobKind::Compare, [&](JobContext& ctx) { return runCompare(ctx, request); });
+    const Comparison* comparison = outcome ? outcome->dataAs<Comparison>() : nullptr;
+    if (!comparison) {
         return; // the status line says why
     }
     delete dialog_;
-    dialog_ = new CompareDialog(std::move(comparison), request.folder, window_.jobContext().prompts,
-                                &window_);
+    dialog_ = new CompareDialog(*comparison, request.folder, parts_.jobs.context().prompts,
+                                &parts_.window);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->show();
 }

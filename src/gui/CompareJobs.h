@@ -1,15 +1,19 @@
 #pragma once
 
+#include "BackupFolderChooser.h"
 #include "CompareDialog.h"
+#include "WindowJobRunner.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
+class QAbstractButton;
 class QAction;
+class QMenu;
 
 namespace zcv::gui {
-
-class FrmMain;
 
 // "Compare with Backup..." in the "Tools" menu: compares the unit with the backup files in the
 // folder chosen on the backup page ("Recipes Only" leaves out System.ZC5), then shows the
@@ -18,7 +22,17 @@ class CompareJobs final : public QObject
 {
     Q_OBJECT
 public:
-    explicit CompareJobs(FrmMain& window);
+    struct Parts
+    {
+        WindowJobRunner& jobs;
+        QMenu& tools;                 // the menu the entry goes into
+        BackupFolderChooser& folders; // the backup page's folder
+        QAbstractButton& recipesOnly; // the backup page's "Recipes Only"
+        std::function<TransferMode()> transferMode;
+        QWidget& window; // the result's parent
+    };
+
+    explicit CompareJobs(const Parts& parts);
     ~CompareJobs() override;
 
     QAction* compareAction = nullptr;
@@ -28,7 +42,7 @@ public:
 private:
     void compareAction_Triggered();
 
-    FrmMain& window_;
+    Parts parts_;
     QPointer<CompareDialog> dialog_;
 };
 

@@ -49,9 +49,9 @@ void setStatusStripLook(QLabel* label)
 } // namespace
 
 FrmMain::FrmMain(const MainWindowParts& parts)
-    : QMainWindow(nullptr, fixedBorderFlags()), link_(parts.link), status_(parts.status),
-      run_(parts.run), ports_(parts.ports), prompts_(parts.prompts),
-      programFolder_(parts.programFolder), lineTrace_(parts.lineTrace)
+    : QMainWindow(nullptr, fixedBorderFlags()), session_(parts.session),
+      link_(parts.session.link()), status_(parts.session.status()), run_(parts.session.run()),
+      ports_(parts.ports), prompts_(parts.prompts), programFolder_(parts.programFolder)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Zelto-Control V Utility")); // the title is set at start-up
@@ -81,13 +81,18 @@ FrmMain::FrmMain(const MainWindowParts& parts)
 
     buildMenus();
 
-    jobs_ =
-        new WindowJobRunner(link_, status_, prompts_, run_,
-                            {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog}, this);
+    jobs_ = new WindowJobRunner(
+        session_, prompts_, {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog}, this);
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
-    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*this, *backupRestore);
-    compareJobs = std::make_unique<CompareJobs>(*this);
+    const auto transfer = [this] { return transferMode(); };
+    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, this);
+    // A menu of its own, before "Help", so the pages keep their controls where they are.
+    auto* tools = new QMenu(QStringLiteral("Tools"), this);
+    menuBar()->insertMenu(MnuHelp, tools);
+    compareJobs = std::make_unique<CompareJobs>(
+        CompareJobs::Parts{*jobs_, *tools, backupRestoreJobs->folders(),
+                           *backupRestore->OptionRecipe, transfer, *this});
     connectJobs();
 
     fitIntoFrame();
@@ -130,7 +135,6 @@ void FrmMain::buildMenus()
     MnuTraceLine = comPort->addAction(QStringLiteral("Trace line to file..."));
     MnuTraceLine->setObjectName(QStringLiteral("MnuTraceLine"));
     MnuTraceLine->setCheckable(true);
-    MnuTraceLine->setEnabled(lineTrace_ != nullptr);
     connect(MnuTraceLine, &QAction::triggered, this, &FrmMain::MnuTraceLine_Click);
     connect(&ports_, &ComPortSelection::menuChanged, this, &FrmMain::showComMenu);
     // Adapters come and go: the captions say what is there when the menu opens.
@@ -192,8 +196,7 @@ TransferMode FrmMain::transferMode() const
     return transferModeFor(MnuFastTransfer->isChecked());
 }
 
-std::optional<JobOutcome> FrmMain::runJob(JobKind kind,
-                                          const std::function<JobOutcome(JobContext&)>& job)
+std::optional<JobOutcome> FrmMain::runJob(JobKind kind, const LineSession::Job& job)
 {
     return jobs_->run(kind, job);
 }
@@ -299,7 +302,7 @@ void FrmMain::MnuAssignPorts_Click()
 void FrmMain::MnuTraceLine_Click()
 {
     // A click toggles the check mark; it stays on only while the line is traced.
-    MnuTraceLine->setChecked(switchLineTrace(*lineTrace_, prompts_, MnuTraceLine->isChecked()));
+    MnuTraceLine->setChecked(switchLineTrace(session_, prompts_, MnuTraceLine->isChecked()));
 }
 
 void FrmMain::MnuHelp_Click()

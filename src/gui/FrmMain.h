@@ -10,8 +10,7 @@
 #include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
-#include "app/JobContext.h"
-#include "link/TracedPort.h"
+#include "app/LineSession.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,13 +31,10 @@ class PageControl;
 // What the main window works with. The program builds the real objects, the tests doubles.
 struct MainWindowParts
 {
-    SerialLink& link;
-    StatusLine& status;
-    RunState& run;
+    LineSession& session; // the port, its trace, the link, the status line and the jobs
     ComPortSelection& ports;
     UserPrompts& prompts;
-    QString programFolder;           // where config.ini and help.txt are
-    TracedPort* lineTrace = nullptr; // the port between the real one and the link, for tracing
+    QString programFolder; // where config.ini and help.txt are
 };
 
 // The main window: the status strip, the four pages, the "Com Port" and "Help" menus and the
@@ -57,8 +53,7 @@ public:
     // Runs a job from a button's handler, unless a job runs already: the port has one job at
     // a time. A button plugs its job in with one line:
     //   connect(button, &QPushButton::clicked, this, [this] { runJob(kind, someJob); });
-    std::optional<JobOutcome> runJob(JobKind kind,
-                                     const std::function<JobOutcome(JobContext&)>& job);
+    std::optional<JobOutcome> runJob(JobKind kind, const LineSession::Job& job);
     WindowJobRunner& jobs() { return *jobs_; }
     // How the backup, the restore and the compare exchange their commands: fast when the
     // "Fast transfer" entry is checked.
@@ -78,9 +73,9 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
-    QAction* MnuAssignPorts = nullptr; // "Assign Ports...", after the ports
-    QAction* MnuTraceLine = nullptr;   // "Trace line to file...", checked while tracing
-    QAction* MnuFastTransfer = nullptr;                         // checkable, below the ports
+    QAction* MnuAssignPorts = nullptr;  // "Assign Ports...", after the ports
+    QAction* MnuTraceLine = nullptr;    // "Trace line to file...", checked while tracing
+    QAction* MnuFastTransfer = nullptr; // checkable, below the ports
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge.
@@ -108,13 +103,13 @@ private:
     void MnuHelp_Click();
     void showComMenu();
 
+    LineSession& session_;
     SerialLink& link_;
     StatusLine& status_;
     RunState& run_;
     ComPortSelection& ports_;
     UserPrompts& prompts_;
     const QString programFolder_;
-    TracedPort* lineTrace_;
 
     WindowJobRunner* jobs_ = nullptr;
     QPointer<FrmHelp> help_;

@@ -7,10 +7,10 @@
 
 namespace zcv::gui {
 
-bool switchLineTrace(TracedPort& port, UserPrompts& prompts, bool on)
+bool switchLineTrace(LineSession& line, UserPrompts& prompts, bool on)
 {
     if (!on) {
-        port.setTrace(nullptr);
+        line.setTrace(nullptr);
         return false;
     }
     const QString path =
@@ -35,7 +35,7 @@ bool switchLineTrace(TracedPort& port, UserPrompts& prompts, bool on)
             QStringLiteral("The trace file could not be written: %1").arg(trace->error()));
         return false;
     }
-    port.setTrace(std::move(trace));
+    line.setTrace(std::move(trace));
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/LineSession.h"
 #include "app/UserPrompts.h"
-#include "link/TracedPort.h"
 
 namespace zcv::gui {
 
@@ -9,6 +9,6 @@ namespace zcv::gui {
 // from then on; turning it off ends the trace. Returns whether the line is traced afterwards: a
 // cancelled choice, a replacement the user declines or a file that cannot be written leave it
 // untraced.
-bool switchLineTrace(TracedPort& port, UserPrompts& prompts, bool on);
+bool switchLineTrace(LineSession& line, UserPrompts& prompts, bool on);
 
 } // namespace zcv::gui

@@ -1,6 +1,5 @@
 #include "ProgramFolder.h"
 
-#include "app/PortNaming.h"
 #include "app/ProgramFiles.h"
 
 namespace zcv::gui {
@@ -13,11 +12,6 @@ QString configPathIn(const QString& programFolder)
 QString helpPathIn(const QString& programFolder)
 {
     return programFilesIn(programFolder).helpPath;
-}
-
-SerialLink::PortNamer portNamerFor(const RunState& run)
-{
-    return [&run](int n) { return deviceForComPort(n, run.ConfigPath); };
 }
 
 } // namespace zcv::gui

@@ -12,12 +12,19 @@ constexpr int MixLogTab = 2;
 
 } // namespace
 
-WindowJobRunner::WindowJobRunner(SerialLink& link, StatusLine& status, UserPrompts& prompts,
-                                 const RunState& run, const Controls& controls, QObject* parent)
-    : QObject(parent), controls_(controls), context_{link, status, prompts, *this, run}
+WindowJobRunner::WindowJobRunner(LineSession& session, UserPrompts& prompts,
+                                 const Controls& controls, QObject* parent)
+    : QObject(parent), session_(session), prompts_(prompts), controls_(controls)
 {
-    context_.cancelRequested = [this] { return cancelRequested_; };
     controls_.progressBar.hide();
+    connect(&session_, &LineSession::jobStarted, this, &WindowJobRunner::startRun);
+    connect(&session_, &LineSession::jobEnded, this, &WindowJobRunner::endRun);
+    connect(&session_, &LineSession::progress, this, &WindowJobRunner::progress);
+    connect(&session_, &LineSession::progressDots, this, &WindowJobRunner::progressDots);
+    connect(&session_, &LineSession::logFileChosen, this, &WindowJobRunner::logFileChosen);
+    connect(&session_, &LineSession::flashStarted, this, &WindowJobRunner::flashStarted);
+    connect(&session_, &LineSession::cancelWithdrawn, this, &WindowJobRunner::cancelWithdrawn);
+    connect(&session_, &LineSession::flashEnded, this, &WindowJobRunner::flashEnded);
 }
 
 bool WindowJobRunner::locksPages(JobKind kind)
@@ -36,43 +43,40 @@ bool WindowJobRunner::locksPages(JobKind kind)
     return false;
 }
 
-std::optional<JobOutcome> WindowJobRunner::run(JobKind kind,
-                                               const std::function<JobOutcome(JobContext&)>& job)
+std::optional<JobOutcome> WindowJobRunner::run(JobKind kind, const LineSession::Job& job)
 {
-    if (running_) {
-        return std::nullopt; // the port has one job at a time
+    if (session_.running()) {
+        return std::nullopt;
     }
-    running_ = true;
-    cancelRequested_ = false;
-    estimate_.reset();
-    emit runningChanged(true);
-    if (locksPages(kind)) {
-        controls_.pages.setEnabled(false);
-    }
-    std::optional<JobOutcome> outcome;
-    try {
-        outcome = job(context_);
-    } catch (const JobInterrupted&) {
-        // The window was closed during the job and the program is ending.
-        outcome = JobOutcome::failure(QString());
-    }
-    endRun();
-    return outcome;
+    kind_ = kind;
+    return session_.runJob(job);
 }
 
-void WindowJobRunner::endRun()
+void WindowJobRunner::startRun()
+{
+    estimate_.reset();
+    emit runningChanged(true);
+    if (locksPages(kind_)) {
+        controls_.pages.setEnabled(false);
+    }
+}
+
+void WindowJobRunner::endRun(const JobOutcome& outcome)
 {
     controls_.dotsTimer.stop();
     controls_.progressBar.hide();
     controls_.pages.setEnabled(true);
     setFlashTabsEnabled(true);
-    running_ = false;
     emit runningChanged(false);
+    // The status line keeps the job's text; the hint comes on top, once the window is free.
+    if (const QString hint = failureHint(outcome.kind); !hint.isEmpty()) {
+        prompts_.inform(hint);
+    }
 }
 
 void WindowJobRunner::progress(const JobProgress& progress)
 {
-    const qint64 now = context_.clock().nowMs();
+    const qint64 now = session_.clock().nowMs();
     if (!estimate_) {
         estimate_.emplace(now);
     }

@@ -8,7 +8,6 @@
 #include "link/QtSerialDevices.h"
 #include "link/QtSerialPort.h"
 #include "version/VersionReport.h"
-#include "link/TracedPort.h"
 
 #include <QApplication>
 
@@ -34,13 +33,12 @@ int main(int argc, char* argv[])
     RunState run;
     EventLoopClock clock;
     QtSerialPort port;
-    TracedPort tracedPort(port); // traces only while "Trace line to file..." is checked
-    SerialLink link(tracedPort, clock, portNamerFor(run));
-    StatusLine status;
     MessageBoxPrompts prompts;
+    // Traces only while "Trace line to file..." is checked.
+    LineSession session(port, clock, prompts, run);
     QtSerialDevices devices;
-    ComPortSelection ports(link, prompts, configPathIn(programFolder), &devices);
-    FrmMain window({link, status, run, ports, prompts, programFolder, &tracedPort});
+    ComPortSelection ports(session.link(), prompts, configPathIn(programFolder), &devices);
+    FrmMain window({session, ports, prompts, programFolder});
     prompts.setWindow(&window);
 
     window.Form_Load();

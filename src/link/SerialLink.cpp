@@ -66,27 +66,35 @@ bool SerialLink::sendLine(const QByteArray& command)
     return drainOutput();
 }
 
-int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+CommandReply SerialLink::portGone(QByteArray arrived)
 {
-    reply.clear();
+    lastError_ =
+        port_.errorString().isEmpty() ? QStringLiteral("the port closed") : port_.errorString();
+    return CommandReply::none(NoReply::PortGone, std::move(arrived));
+}
+
+CommandReply SerialLink::SendCommand(const QByteArray& command, qint64 waitMs)
+{
     if (!sendLine(command)) {
-        return 0;
+        return CommandReply::none(NoReply::PortGone);
     }
     // The whole wait is spent even when the reply is complete earlier: it is the controller's
     // time to answer.
     WaitMs(waitMs);
 
+    QByteArray reply;
+    const auto missing = [&reply] {
+        return CommandReply::none(reply.isEmpty() ? NoReply::NoneAtAll : NoReply::Stalled, reply);
+    };
     int emptyPolls = 0;
     while (true) {
         if (!port_.isOpen()) {
             // The device went away meanwhile.
-            lastError_ = port_.errorString().isEmpty() ? QStringLiteral("the port closed")
-                                                       : port_.errorString();
-            return 0;
+            return portGone(reply);
         }
         if (port_.inputWaiting() <= 0) {
             if (++emptyPolls > timing::EmptyPollLimit) {
-                return 0;
+                return missing();
             }
             continue;
         }
@@ -94,19 +102,19 @@ int SerialLink::SendCommand(const QByteArray& command, qint64 waitMs, QByteArray
         const QByteArray got = port_.read();
         if (got.isEmpty()) {
             if (++emptyPolls > timing::EmptyPollLimit) {
-                return 0;
+                return missing();
             }
             continue;
         }
         const char c = got.at(0);
         if (c == '\r') {
-            return 1;
+            return CommandReply::line(reply);
         }
         // A line that streams on without a CR (noise, a wrong baud rate) is no reply; without
         // this bound the collection, which pumps no events, would never end.
         if (reply.size() >= timing::MaxReplyLength) {
             lastError_ = QStringLiteral("the reply has no line end");
-            return 0;
+            return CommandReply::none(NoReply::Overlong, reply);
         }
         if (c != '\n') {
             reply.append(c);
@@ -137,32 +145,31 @@ bool SerialLink::collectArrived(QByteArray& reply, bool& overlong)
     return false;
 }
 
-int SerialLink::SendCommandFast(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+CommandReply SerialLink::SendCommandFast(const QByteArray& command, qint64 waitMs)
 {
-    reply.clear();
     if (!sendLine(command)) {
-        return 0;
+        return CommandReply::none(NoReply::PortGone);
     }
     const qint64 sentAt = clock_.nowMs();
     // Sleeps in the event loop until a character is there; a closed port ends the wait too.
     const auto arrived = [this] { return !port_.isOpen() || port_.inputWaiting() > 0; };
     if (!clock_.waitUntil(waitMs, arrived)) {
-        return 0; // the reply did not begin within the command's wait
+        return CommandReply::none(NoReply::NoneAtAll); // not begun within the command's wait
     }
     const qint64 beganAt = clock_.nowMs();
+    QByteArray reply;
     bool overlong = false;
     while (!collectArrived(reply, overlong)) {
         if (!port_.isOpen()) {
-            lastError_ = port_.errorString().isEmpty() ? QStringLiteral("the port closed")
-                                                       : port_.errorString();
-            return 0;
+            return portGone(reply);
         }
         if (overlong) {
             lastError_ = QStringLiteral("the reply has no line end");
-            return 0;
+            return CommandReply::none(NoReply::Overlong, reply);
         }
         if (!clock_.waitUntil(timing::FastCharGapBound.count(), arrived)) {
-            return 0; // the reply stalled
+            return CommandReply::none(reply.isEmpty() ? NoReply::NoneAtAll : NoReply::Stalled,
+                                      reply);
         }
     }
     qint64 settle = timing::FastSettleGap.count();
@@ -171,20 +178,20 @@ int SerialLink::SendCommandFast(const QByteArray& command, qint64 waitMs, QByteA
         settle += beganAt - sentAt;
     }
     WaitMs(settle);
-    return 1;
+    return CommandReply::line(reply);
 }
 
-int SerialLink::transferCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply)
+CommandReply SerialLink::transferCommand(const QByteArray& command, qint64 waitMs)
 {
     if (transferMode_ == TransferMode::Paced) {
-        return SendCommand(command, waitMs, reply);
+        return SendCommand(command, waitMs);
     }
-    if (SendCommandFast(command, waitMs, reply) != 0) {
-        return 1;
+    if (CommandReply reply = SendCommandFast(command, waitMs); reply.received()) {
+        return reply;
     }
     // Missing in fast mode: asked once more at the pace the controller is promised. Reads and
     // writes of one value are safe to repeat.
-    return SendCommand(command, waitMs, reply);
+    return SendCommand(command, waitMs);
 }
 
 } // namespace zcv

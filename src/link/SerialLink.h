@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "CommandReply.h"
 #include "SerialPort.h"
 
 #include <QByteArray>
@@ -39,20 +40,19 @@ public:
     // The standing settings between jobs: 9600 baud, text mode, input length 1, buffer 1024.
     bool openStanding() { return OpenComPort(9600, 1, QStringLiteral("Text"), 1024); }
 
-    // Sends one command line (CR appended) and collects one reply line. Returns 1 when a CR
-    // ended the reply, 0 when the reply did not come (reply then holds what did arrive).
-    // Line feeds are dropped from the reply. A closed or failing port gives 0 at once.
-    int SendCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+    // Sends one command line (CR appended) and collects one reply line, ended by its CR. Line
+    // feeds are dropped from the reply. A closed or failing port gives PortGone at once.
+    CommandReply SendCommand(const QByteArray& command, qint64 waitMs);
 
     // The fast exchange: the same line out, and the reply taken as soon as its CR arrives.
     // waitMs is the deadline for the reply to begin; once it has begun, a pause between two
-    // characters longer than FastCharGapBound ends it as missing (0). A complete reply is
-    // followed by the settling gap (Timing.h) before the call returns.
-    int SendCommandFast(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+    // characters longer than FastCharGapBound ends it as stalled. A complete reply is followed
+    // by the settling gap (Timing.h) before the call returns.
+    CommandReply SendCommandFast(const QByteArray& command, qint64 waitMs);
 
     // The exchange of the running transfer job: SendCommand when paced; when fast,
     // SendCommandFast, and a reply missing there is asked for once more with SendCommand.
-    int transferCommand(const QByteArray& command, qint64 waitMs, QByteArray& reply);
+    CommandReply transferCommand(const QByteArray& command, qint64 waitMs);
     TransferMode transferMode() const { return transferMode_; }
 
     // Waits at least ms milliseconds, keeping the window alive.
@@ -66,12 +66,14 @@ public:
 
 private:
     friend class TransferModeScope;
-    // Takes the characters that have arrived; true once a CR ended the reply. A reply that
-    // grows past MaxReplyLength without a CR sets overlong.
     // Discards what waits in both buffers and sends the command line with its CR; false when
     // the port is closed or does not take it.
     bool sendLine(const QByteArray& command);
+    // Takes the characters that have arrived; true once a CR ended the reply. A reply that
+    // grows past MaxReplyLength without a CR sets overlong.
     bool collectArrived(QByteArray& reply, bool& overlong);
+    // The port went away during an exchange: why, and what had arrived.
+    CommandReply portGone(QByteArray arrived);
 
     SerialPort& port_;
     Clock& clock_;

@@ -122,14 +122,17 @@ JobOutcome runDownload(JobContext& ctx)
 {
     const QString chosen = ctx.prompts.chooseSaveFile(mixLogFileChoice());
     if (chosen.isEmpty()) {
-        return failWith(ctx, QStringLiteral("Invalid filename - download aborted"));
+        return failWith(ctx, FailureKind::BadFile,
+                        QStringLiteral("Invalid filename - download aborted"));
     }
 
     ctx.status.set(QStringLiteral("Checking for Zelto-Control V..."));
     ctx.link.WaitMs(timing::SettlePause.count());
-    QByteArray ident; // any line counts: its content is not looked at
-    if (ctx.link.SendCommand(commands::Identify, timing::PresenceReplyWait.count(), ident) == 0) {
-        return failWith(ctx, QStringLiteral("Error - no response "));
+    // Any line counts: its content is not looked at.
+    const CommandReply ident =
+        ctx.link.SendCommand(commands::Identify, timing::PresenceReplyWait.count());
+    if (!ident.received()) {
+        return failWith(ctx, failureOf(*ident.missing), QStringLiteral("Error - no response "));
     }
 
     const QString path = QFileInfo(chosen).absoluteFilePath();
@@ -139,10 +142,10 @@ JobOutcome runDownload(JobContext& ctx)
     // at the write it stops.
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
-        return failWith(ctx, cannotOpen(file));
+        return failWith(ctx, FailureKind::DiskWrite, cannotOpen(file));
     }
     if (!writeAll(file, mixlogfile::sectionHead(ctx.wallClock(), ctx.locale))) {
-        return failWith(ctx, cannotWrite(file));
+        return failWith(ctx, FailureKind::DiskWrite, cannotWrite(file));
     }
 
     ctx.status.set(QStringLiteral("Reading mix log..."));
@@ -154,11 +157,12 @@ JobOutcome runDownload(JobContext& ctx)
     ctx.link.openStanding();
     file.close();
     if (!requested || lineLost) {
-        return failWith(ctx, QStringLiteral("Error - port failure - download aborted"));
+        return failWith(ctx, FailureKind::PortFailed,
+                        QStringLiteral("Error - port failure - download aborted"));
     }
     if (!written) {
         // The failed write has said so on the status line already.
-        return JobOutcome::failure(cannotWrite(file));
+        return JobOutcome::failure(FailureKind::DiskWrite, cannotWrite(file));
     }
     return succeedWith(ctx, QString::fromLatin1(MixLogCaptured));
 }

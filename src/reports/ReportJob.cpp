@@ -89,36 +89,39 @@ JobOutcome runReportJob(JobContext& ctx, const ReportKind& kind)
     ctx.status.clear();
     const QString reportPath = ctx.prompts.chooseSaveFile(kind.report);
     if (sourcePath.isEmpty() || reportPath.isEmpty()) {
-        return JobOutcome::failure(QString()); // cancelled: nothing to say
+        return JobOutcome::failure(FailureKind::Cancelled, {}); // nothing to say
     }
     // Creating the report empties its file, which must never be the backup file itself.
     if (sameFile(sourcePath, reportPath)) {
         return failWith(
-            ctx,
+            ctx, FailureKind::BadFile,
             QStringLiteral("Error - the report cannot replace its backup file - Report cancelled"));
     }
 
     QString failure;
     const std::optional<QByteArray> file = readBackupFile(sourcePath, failure);
     if (!file) {
-        return failWith(ctx, cancelled(failure, sourcePath));
+        return failWith(ctx, FailureKind::BadFile, cancelled(failure, sourcePath));
     }
     const std::optional<QByteArray> text = kind.makeReport(*file, ctx.run.DecimalComma);
     if (!text) {
-        return failWith(ctx, cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
+        return failWith(ctx, FailureKind::BadFile,
+                        cancelled(QStringLiteral("%1 has no @ marker"), sourcePath));
     }
 
     // Created only now: a backup file that gives no report leaves an earlier report as it was.
     QFile report(reportPath);
     if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failWith(ctx, cancelled(QStringLiteral("cannot create %1"), reportPath));
+        return failWith(ctx, FailureKind::DiskWrite,
+                        cancelled(QStringLiteral("cannot create %1"), reportPath));
     }
     bool written = report.write(*text) == text->size() && report.flush();
     report.close();
     written = written && report.error() == QFileDevice::NoError;
     if (!written) {
         discard(report);
-        return failWith(ctx, cancelled(QStringLiteral("cannot write %1"), reportPath));
+        return failWith(ctx, FailureKind::DiskWrite,
+                        cancelled(QStringLiteral("cannot write %1"), reportPath));
     }
     return succeedWith(ctx, QStringLiteral("Finished"));
 }

@@ -14,16 +14,23 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Sends one flash command and tells whether its reply is exactly `accepted`.
-bool exchange(JobContext& ctx, const QByteArray& command, milliseconds wait, const char* accepted)
+// Sends one flash command. Nothing when its reply is exactly `accepted`; else whether no
+// packet came at all or another one.
+std::optional<FailureKind> exchange(JobContext& ctx, const QByteArray& command, milliseconds wait,
+                                    const char* accepted)
 {
     SendPacket(ctx.link, commands::FlashAddress, commands::FlashCode, command);
-    return ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(wait.count())).hasText(accepted);
+    const PacketReceipt receipt =
+        ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(wait.count()));
+    if (receipt.hasText(accepted)) {
+        return std::nullopt;
+    }
+    return receipt.timedOut() ? FailureKind::NoAnswer : FailureKind::BadReply;
 }
 
-JobOutcome failWith(JobContext& ctx, const char* text)
+JobOutcome failWith(JobContext& ctx, FailureKind kind, const char* text)
 {
-    return zcv::failWith(ctx, QString::fromLatin1(text));
+    return zcv::failWith(ctx, kind, QString::fromLatin1(text));
 }
 
 void setStatus(JobContext& ctx, const char* text)
@@ -40,8 +47,8 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
     ctx.events.progress({stage, 0, count});
     qsizetype i = 0;
     while (true) {
-        if (!exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
-                      timing::PacketReplyWait, commands::FlashWriteReply)) {
+        if (exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
+                     timing::PacketReplyWait, commands::FlashWriteReply)) {
             setStatus(ctx, upgradetext::DownloadFailed);
             return false;
         }
@@ -61,8 +68,8 @@ std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image
 {
     setStatus(ctx, upgradetext::Erasing);
     ctx.link.WaitMs(timing::FlashStepPause.count());
-    if (!exchange(ctx, commands::FlashErase, timing::PacketReplyWait, commands::FlashEraseReply)) {
-        return failWith(ctx, upgradetext::EraseFailed);
+    if (exchange(ctx, commands::FlashErase, timing::PacketReplyWait, commands::FlashEraseReply)) {
+        return failWith(ctx, FailureKind::FlashFailed, upgradetext::EraseFailed);
     }
     setStatus(ctx, upgradetext::Erased);
     ctx.link.WaitMs(timing::FlashStepPause.count());
@@ -70,11 +77,12 @@ std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image
     const bool written = writeRecords(ctx, image);
     if (ctx.cancelRequested()) {
         // Also in place of a refusal of the record that was on its way.
-        return failWith(ctx, upgradetext::Cancelled);
+        return failWith(ctx, FailureKind::Cancelled, upgradetext::Cancelled);
     }
     ctx.events.cancelWithdrawn();
     if (!written) {
-        return JobOutcome::failure(QString::fromLatin1(upgradetext::DownloadFailed));
+        return JobOutcome::failure(FailureKind::FlashFailed,
+                                   QString::fromLatin1(upgradetext::DownloadFailed));
     }
 
     setStatus(ctx, upgradetext::Updating);
@@ -82,7 +90,7 @@ std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image
     SendPacket(ctx.link, commands::FlashAddress, commands::FlashCode, commands::FlashUpdate);
     if (!ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(timing::PacketReplyWait.count()))
              .timedOut()) {
-        return failWith(ctx, upgradetext::UpdateFailed);
+        return failWith(ctx, FailureKind::FlashFailed, upgradetext::UpdateFailed);
     }
     return std::nullopt;
 }
@@ -104,9 +112,8 @@ bool cameBackWithNewVersion(JobContext& ctx, const QByteArray& version)
         report();
         clock.pumpEvents();
         const qint64 asked = clock.nowMs();
-        QByteArray reply;
-        if (ctx.link.SendCommand(commands::Identify, wait, reply) != 0 &&
-            reply.startsWith(version)) {
+        const CommandReply reply = ctx.link.SendCommand(commands::Identify, wait);
+        if (reply.received() && reply.text.startsWith(version)) {
             return true;
         }
         // A request that failed before its wait (a port gone missing) still takes its time,
@@ -125,21 +132,22 @@ JobOutcome upgrade(JobContext& ctx)
 {
     const QString path = ctx.prompts.chooseOpenFile(firmwareFileChoice());
     if (path.isEmpty()) {
-        return failWith(ctx, upgradetext::InvalidFilename);
+        return failWith(ctx, FailureKind::BadFile, upgradetext::InvalidFilename);
     }
     const std::optional<FirmwareImage> image = loadFirmwareImage(path);
     if (!image) {
-        return failWith(ctx, upgradetext::NotRecognised);
+        return failWith(ctx, FailureKind::BadFile, upgradetext::NotRecognised);
     }
 
     // A port that does not open shows as a controller that does not answer.
     ctx.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
     ctx.prompts.inform(QString::fromLatin1(upgradetext::OperatorInstructions));
-    if (!exchange(ctx, commands::FlashHello, timing::PacketReplyWait, commands::FlashHelloReply)) {
-        return failWith(ctx, upgradetext::NotFound);
+    if (const auto why = exchange(ctx, commands::FlashHello, timing::PacketReplyWait,
+                                  commands::FlashHelloReply)) {
+        return failWith(ctx, *why, upgradetext::NotFound);
     }
-    if (!exchange(ctx, commands::FlashType, timing::FlashTypeReplyWait, commands::FlashTypeReply)) {
-        return failWith(ctx, upgradetext::FlashUnknown);
+    if (exchange(ctx, commands::FlashType, timing::FlashTypeReplyWait, commands::FlashTypeReply)) {
+        return failWith(ctx, FailureKind::FlashFailed, upgradetext::FlashUnknown);
     }
 
     ctx.status.clear();
@@ -171,7 +179,7 @@ JobOutcome ProgramFlash(JobContext& ctx, const FirmwareImage& image)
     if (reopened && cameBackWithNewVersion(ctx, image.versionText())) {
         return zcv::succeedWith(ctx, QString::fromLatin1(upgradetext::Completed));
     }
-    return failWith(ctx, upgradetext::RebootFailed);
+    return failWith(ctx, FailureKind::FlashFailed, upgradetext::RebootFailed);
 }
 
 JobOutcome runUpgrade(JobContext& ctx)

@@ -109,16 +109,18 @@ void TestCompare::unitAgainstItsBackup()
     change(unit);
 
     UnitBench b(unit);
-    Comparison comparison;
-    const JobOutcome outcome = runCompare(b.context, {dir.path()}, comparison);
-    QVERIFY(comparison.complete);
-    QCOMPARE(differenceLines(comparison).join("\n"), lines.join("\n"));
+    const JobOutcome outcome = runCompare(b.context, {dir.path()});
+    // Differences or none, a compare that read both sides succeeds with its values.
+    QVERIFY(outcome.succeeded);
+    const Comparison* comparison = outcome.dataAs<Comparison>();
+    QVERIFY(comparison);
+    QCOMPARE(differenceLines(*comparison).join("\n"), lines.join("\n"));
     const QString summary = lines.isEmpty() ? QStringLiteral("No differences")
                             : lines.size() == 1
                                 ? QStringLiteral("1 difference")
                                 : QStringLiteral("%1 differences").arg(lines.size());
     QCOMPARE(outcome.text, summary);
-    QCOMPARE(outcome.succeeded, lines.isEmpty());
+    QCOMPARE(comparison->differences(), lines.size());
     QCOMPARE(b.status.text(), summary);
 }
 
@@ -132,8 +134,7 @@ void TestCompare::readsTheUnitAsABackupDoes()
         readFile(dir.filePath("System.ZC5")) + readFile(dir.filePath("Recipes.ZC5"));
 
     UnitBench compare(unit);
-    Comparison comparison;
-    QVERIFY(runCompare(compare.context, {dir.path()}, comparison).succeeded);
+    QVERIFY(runCompare(compare.context, {dir.path()}).succeeded);
     QCOMPARE(compare.heard(), backup.heard());
     QCOMPARE(compare.events.reports, backup.events.reports);
     QCOMPARE(compare.events.log, backup.events.log);
@@ -159,9 +160,9 @@ void TestCompare::selectionLimitsBothSides()
     CompareRequest request{dir.path()};
     request.recipesOnly = true;
     request.chosen = only({1, 2, 3});
-    Comparison comparison;
-    QVERIFY(!runCompare(b.context, request, comparison).succeeded);
-    QCOMPARE(differenceLines(comparison),
+    const JobOutcome outcome = runCompare(b.context, request);
+    QVERIFY(outcome.dataAs<Comparison>());
+    QCOMPARE(differenceLines(*outcome.dataAs<Comparison>()),
              QStringList{"Recipe 2  Cement timeout  file: " +
                          QString::fromLatin1(zsim::UnitState::makeDefault(true, 5).recipes[1][5]) +
                          "  unit: 1"});
@@ -179,9 +180,9 @@ void TestCompare::earlierFileEqualsTheUnitItWasRestoredInto()
     // The unit holds the converted calibration, not the file's numbers.
     QCOMPARE(b.peer.unit().state().recipes[0].value(20), QByteArray("400"));
     QCOMPARE(b.peer.unit().state().recipes[0].value(36), QByteArray("1"));
-    Comparison comparison;
-    const JobOutcome outcome = runCompare(b.context, {dir.path()}, comparison);
-    QCOMPARE(differenceLines(comparison), QStringList());
+    const JobOutcome outcome = runCompare(b.context, {dir.path()});
+    QVERIFY(outcome.dataAs<Comparison>());
+    QCOMPARE(differenceLines(*outcome.dataAs<Comparison>()), QStringList());
     QCOMPARE(outcome.text, QStringLiteral("No differences"));
 }
 
@@ -189,22 +190,26 @@ void TestCompare::unusableFiles_data()
 {
     QTest::addColumn<QByteArray>("recipeFile"); // empty: no such file
     QTest::addColumn<bool>("earlierUnit");
+    QTest::addColumn<FailureKind>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("unitAsked");
 
     const QByteArray current = "Zelto-Control V 5.10\r\nRecipe No.\t\r\n@\r\n1\t5\r\n";
-    QTest::newRow("missing") << QByteArray() << false
+    QTest::newRow("missing") << QByteArray() << false << FailureKind::BadFile
                              << "Backup File not found - please check directory" << false;
     QTest::newRow("no marker") << QByteArray("Zelto-Control V\r\n1\t5\r\n") << false
+                               << FailureKind::BadFile
                                << "Error - Recipes.ZC5 has no @ marker - Compare cancelled"
                                << false;
     QTest::newRow("recipe 0") << QByteArray("ZC05\r\n@\r\n0\t5\r\n") << false
+                              << FailureKind::BadFile
                               << "Error - recipe number 0 is not from 1 to 99 - Compare cancelled"
                               << false;
     QTest::newRow("current file, earlier unit")
-        << current << true << "Please Upgrade ZC05 Unit" << true;
+        << current << true << FailureKind::WrongUnit << "Please Upgrade ZC05 Unit" << true;
     QTest::newRow("earlier gain no number")
         << QByteArray("ZC05 V4.21\r\n@\r\n1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t50\tx\r\n") << false
+        << FailureKind::BadFile
         << "Error - recipe 1 moisture gain or offset is no number - Compare cancelled" << true;
 }
 
@@ -212,6 +217,7 @@ void TestCompare::unusableFiles()
 {
     QFETCH(QByteArray, recipeFile);
     QFETCH(bool, earlierUnit);
+    QFETCH(FailureKind, kind);
     QFETCH(QString, text);
     QFETCH(bool, unitAsked);
 
@@ -222,11 +228,11 @@ void TestCompare::unusableFiles()
     UnitBench b(zsim::UnitState::makeDefault(!earlierUnit, 2));
     CompareRequest request{dir.path()};
     request.recipesOnly = true;
-    Comparison comparison;
-    const JobOutcome outcome = runCompare(b.context, request, comparison);
+    const JobOutcome outcome = runCompare(b.context, request);
     QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.kind, kind);
     QCOMPARE(outcome.text, text);
-    QVERIFY(!comparison.complete);
+    QVERIFY(!outcome.data.has_value());
     // The unit is asked who it is, and nothing more.
     QCOMPARE(b.heard(), unitAsked ? QList<QByteArray>{"*3"} : QList<QByteArray>());
 }
@@ -244,14 +250,14 @@ void TestCompare::verifiedRestoreFindsTheWriteTheUnitDropped()
     }
     UnitBench b(other);
     b.peer.unit().faults().at.append({'W', 2, 20, zsim::CommandFault::Unstored});
-    Comparison comparison;
-    const JobOutcome outcome =
-        runVerifiedRestore(b.context, dir.path(), true, TransferMode::Fast, comparison);
-    QCOMPARE(differenceLines(comparison),
+    const JobOutcome outcome = runVerifiedRestore(b.context, dir.path(), true, TransferMode::Fast);
+    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    QVERIFY(verified && verified->comparison);
+    QCOMPARE(verified->restored.text, QStringLiteral("Finished"));
+    QCOMPARE(differenceLines(*verified->comparison),
              QStringList{"Recipe 2  Moisture gain  file: " +
                          QString::fromLatin1(saved.recipes[1][20]) + "  unit: 777"});
     QCOMPARE(outcome.text, QStringLiteral("1 difference"));
-    QVERIFY(!outcome.succeeded);
     // Recipes 4 and 5 are only in the unit: not read, and no difference.
     QVERIFY(!b.heard().contains("# R 4 4"));
     QCOMPARE(b.link.transferMode(), TransferMode::Paced);
@@ -263,27 +269,28 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     backUp(zsim::UnitState::makeDefault(true, 3), dir.path());
     UnitBench b(zsim::UnitState::makeDefault(true, 0));
     bool comparing = false;
-    Comparison comparison;
     const JobOutcome outcome =
-        runVerifiedRestore(b.context, dir.path(), false, TransferMode::Paced, comparison, [&] {
+        runVerifiedRestore(b.context, dir.path(), false, TransferMode::Paced, [&] {
             QCOMPARE(b.status.text(), QStringLiteral("Finished"));
             comparing = true;
         });
     QVERIFY(comparing);
     QVERIFY(outcome.succeeded);
     QCOMPARE(outcome.text, QStringLiteral("No differences"));
-    QVERIFY(comparison.values.size() >= 46 + 3 * 25);
+    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    QVERIFY(verified && verified->restored.succeeded && verified->comparison);
+    QVERIFY(verified->comparison->values.size() >= 46 + 3 * 25);
 
     // A restore that does not finish is not compared.
     UnitBench silent(zsim::UnitState::makeDefault(true, 0));
     silent.peer.unit().faults().silent = true;
     comparing = false;
-    const JobOutcome failed =
-        runVerifiedRestore(silent.context, dir.path(), false, TransferMode::Paced, comparison,
-                           [&] { comparing = true; });
+    const JobOutcome failed = runVerifiedRestore(silent.context, dir.path(), false,
+                                                 TransferMode::Paced, [&] { comparing = true; });
     QCOMPARE(failed.text, QStringLiteral("Comms error - please check"));
+    QCOMPARE(failed.kind, FailureKind::NoAnswer);
     QVERIFY(!comparing);
-    QVERIFY(!comparison.complete);
+    QVERIFY(!failed.data.has_value());
 }
 
 void TestCompare::csvBytes()

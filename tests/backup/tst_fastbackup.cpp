@@ -64,7 +64,12 @@ Run backup(const zsim::UnitState& unit, TransferMode mode, qint64 recoveryMs = 0
     const JobOutcome outcome =
         runBackup(b.context, {b.dir.path(), false, [](int) { return true; }, 99, mode});
     if (b.link.transferMode() != TransferMode::Paced) {
-        return {JobOutcome::failure("the job left its mode on the link"), {}, {}, {}, {}, 0};
+        return {JobOutcome::failure(FailureKind::BadReply, "the job left its mode on the link"),
+                {},
+                {},
+                {},
+                {},
+                0};
     }
     return b.finish(outcome, start);
 }

@@ -222,16 +222,19 @@ void TestRestorePlan::restoreAndCompareFromOnePlan()
     QCOMPARE(sent, writesOf(systemPlan) + writesOf(recipePlan));
 
     // The compare expects what those writes left in the unit.
-    Comparison comparison;
-    const JobOutcome compared = runCompare(unit.context, {dir.path()}, comparison);
+    const JobOutcome compared = runCompare(unit.context, {dir.path()});
+    const Comparison* comparison = compared.dataAs<Comparison>();
     if (refused.isEmpty()) {
         QCOMPARE(restored.text, QStringLiteral("Finished"));
         QCOMPARE(compared.text, QStringLiteral("No differences"));
-        QCOMPARE(fileSide(comparison), leftBy(sent));
+        QVERIFY(comparison);
+        QCOMPARE(fileSide(*comparison), leftBy(sent));
     } else {
         QCOMPARE(restored.text, "Error - " + refused + " - Restore cancelled");
         QCOMPARE(compared.text, "Error - " + refused + " - Compare cancelled");
-        QVERIFY(!comparison.complete);
+        QCOMPARE(restored.kind, FailureKind::BadFile);
+        QCOMPARE(compared.kind, FailureKind::BadFile);
+        QVERIFY(!comparison);
         QCOMPARE(recipePlan.refusal()->why, refused);
     }
 }

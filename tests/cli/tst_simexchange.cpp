@@ -51,9 +51,9 @@ void TestSimExchange::oneExchange()
     QVERIFY(line.open());
     QElapsedTimer elapsed;
     elapsed.start();
-    QByteArray got = "stale";
-    QCOMPARE(line.link.SendCommand("*3", 500, got), result);
-    QCOMPARE(got, reply);
+    const CommandReply got = line.link.SendCommand("*3", 500);
+    QCOMPARE(int(got.received()), result);
+    QCOMPARE(got.text, reply);
     QVERIFY(elapsed.elapsed() >= 500); // the whole wait is spent, even for a quick reply
 }
 
@@ -61,11 +61,12 @@ void TestSimExchange::busyUnitRefusesFirst()
 {
     SimLine line({"--busy", "1"});
     QVERIFY(line.open());
-    QByteArray reply;
-    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
-    QCOMPARE(reply, QByteArray("?10"));
-    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
-    QCOMPARE(reply, QByteArray("Zelto-Control V 5.10"));
+    CommandReply reply = line.link.SendCommand("*3", 500);
+    QVERIFY(reply.received());
+    QCOMPARE(reply.text, QByteArray("?10"));
+    reply = line.link.SendCommand("*3", 500);
+    QVERIFY(reply.received());
+    QCOMPARE(reply.text, QByteArray("Zelto-Control V 5.10"));
 }
 
 void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
@@ -73,14 +74,15 @@ void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
     // The first reply ("?10") starts 800 ms after its request, after the 500 ms wait.
     SimLine line({"--busy", "1", "--delay", "800"});
     QVERIFY(line.open());
-    QByteArray reply = "stale";
-    QCOMPARE(line.link.SendCommand("*3", 500, reply), 0);
-    QCOMPARE(reply, QByteArray());
+    CommandReply reply = line.link.SendCommand("*3", 500);
+    QCOMPARE(reply.missing, std::optional(NoReply::NoneAtAll));
+    QCOMPARE(reply.text, QByteArray());
 
     // Let the late "?10" arrive; the next exchange must throw it away before it asks.
     line.link.WaitMs(400);
-    QCOMPARE(line.link.SendCommand("*3", 1000, reply), 1);
-    QCOMPARE(reply, QByteArray("Zelto-Control V 5.10"));
+    reply = line.link.SendCommand("*3", 1000);
+    QVERIFY(reply.received());
+    QCOMPARE(reply.text, QByteArray("Zelto-Control V 5.10"));
 }
 
 QTEST_GUILESS_MAIN(TestSimExchange)

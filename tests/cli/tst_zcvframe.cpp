@@ -1,12 +1,12 @@
 // zcv's frame in process: the port choice, the console prompts, and how a job's status texts
 // become output lines and the exit status.
 
+#include "BufferConsole.h"
 #include "CliSession.h"
 #include "ExitStatus.h"
 #include "PortArgument.h"
 #include "TestFiles.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,29 +14,6 @@
 using namespace zcv;
 using namespace zcv::cli;
 using namespace zcv::test;
-
-namespace {
-
-// A console on buffers: input prepared by the test, output and errors collected.
-struct BufferConsole
-{
-    explicit BufferConsole(const QByteArray& input = {}) : console(in, out, err)
-    {
-        in.setData(input);
-        in.open(QIODevice::ReadOnly);
-        out.open(QIODevice::WriteOnly);
-        err.open(QIODevice::WriteOnly);
-    }
-    QString output() const { return QString::fromLocal8Bit(out.data()); }
-    QString errors() const { return QString::fromLocal8Bit(err.data()); }
-
-    QBuffer in;
-    QBuffer out;
-    QBuffer err;
-    Console console;
-};
-
-} // namespace
 
 class TestZcvFrame : public QObject
 {
@@ -225,11 +202,14 @@ void TestZcvFrame::statusTextsAndExitStatus()
                 job.status.set(w);
                 // Each text is out by the time the job goes on.
                 if (!w.isEmpty() && !io.output().endsWith(w + "\n")) {
-                    return JobOutcome::failure("not printed at once");
+                    return JobOutcome::failure(FailureKind::BadReply, "not printed at once");
                 }
             }
         }
-        return JobOutcome{succeeded, writes.value(writes.size() - 1)};
+        const QString last = writes.value(writes.size() - 1);
+        // A kind without a hint: standard error stays empty.
+        return succeeded ? JobOutcome::success(last)
+                         : JobOutcome::failure(FailureKind::Refused, last);
     });
     QCOMPARE(io.output(), output);
     QCOMPARE(status, exitStatus);
@@ -256,18 +236,23 @@ void TestZcvFrame::progressLine()
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
     QString errorsBeforeText;
+    QString errorsAfterText;
     session.runJob([&](JobContext& job) {
         job.events.progress({"Recipes", 5, 20, true});
         errorsBeforeText = io.errors();
         job.status.set("Recipe 6");
+        errorsAfterText = io.errors();
         return JobOutcome::success("Finished");
     });
 
     QCOMPARE(io.output(), QStringLiteral("Recipe 6\n"));
     if (terminal && !quiet) {
-        QCOMPARE(errorsBeforeText, QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K"));
-        // Cleared before the status line printed.
-        QCOMPARE(io.errors(), errorsBeforeText + "\r\x1b[K");
+        const QString line = QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K");
+        QCOMPARE(errorsBeforeText, line);
+        // Cleared before the status line printed, and drawn again at once after it.
+        QCOMPARE(errorsAfterText, line + "\r\x1b[K" + line);
+        // Cleared at the end.
+        QCOMPARE(io.errors(), errorsAfterText + "\r\x1b[K");
     } else {
         QCOMPARE(io.errors(), QString());
     }

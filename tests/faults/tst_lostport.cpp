@@ -61,8 +61,7 @@ void TestLostPort::commandGivesUpAtOnce()
     LostPortBench b;
     b.loseThePortAfter("*3", 100);
     const qint64 queriesBefore = b.port.inputQueries();
-    QByteArray reply;
-    QCOMPARE(b.link.SendCommand("*3", 500, reply), 0);
+    QCOMPARE(b.link.SendCommand("*3", 500).missing, std::optional(NoReply::PortGone));
     // Not the 10000 empty polls of a missing reply: the closed port ends the exchange.
     QVERIFY(b.port.inputQueries() - queriesBefore < 10);
     QVERIFY(!b.link.lastError().isEmpty());

@@ -150,27 +150,25 @@ void fuzzCommandReply(QByteArrayView data)
 
     test::TestBench bench;
     bench.port.deliver(bytes, delayMs);
-    QByteArray reply;
-    const int got = bench.link.SendCommand("# R 1", 100, reply);
-    FUZZ_CHECK(got == 0 || got == 1);
-    FUZZ_CHECK(!reply.contains('\n') && !reply.contains('\r'));
-    if (got == 1) {
+    const CommandReply paced = bench.link.SendCommand("# R 1", 100);
+    FUZZ_CHECK(!paced.text.contains('\n') && !paced.text.contains('\r'));
+    if (paced.received()) {
         FUZZ_CHECK(bytes.contains('\r'));
+    } else {
+        // Nothing came exactly when nothing was there to come.
+        FUZZ_CHECK((*paced.missing == NoReply::NoneAtAll) == paced.text.isEmpty());
     }
-    const QByteArray pacedReply = reply;
     // A second exchange on the same link starts clean.
-    bench.link.SendCommand("# R 2", 100, reply);
-    FUZZ_CHECK(!reply.contains('\n') && !reply.contains('\r'));
+    const CommandReply second = bench.link.SendCommand("# R 2", 100);
+    FUZZ_CHECK(!second.text.contains('\n') && !second.text.contains('\r'));
 
     // The fast exchange takes every reply that the paced one takes, and the same.
     test::TestBench fast;
     fast.port.deliver(bytes, delayMs);
-    QByteArray fastReply;
-    const int fastGot = fast.link.SendCommandFast("# R 1", 100, fastReply);
-    FUZZ_CHECK(fastGot == 0 || fastGot == 1);
-    FUZZ_CHECK(!fastReply.contains('\n') && !fastReply.contains('\r'));
-    if (got == 1) {
-        FUZZ_CHECK(fastGot == 1 && fastReply == pacedReply);
+    const CommandReply fastReply = fast.link.SendCommandFast("# R 1", 100);
+    FUZZ_CHECK(!fastReply.text.contains('\n') && !fastReply.text.contains('\r'));
+    if (paced.received()) {
+        FUZZ_CHECK(fastReply.received() && fastReply.text == paced.text);
     }
 }
 

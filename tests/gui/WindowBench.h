@@ -20,9 +20,9 @@ namespace zcv::test {
 struct WindowBench
 {
     explicit WindowBench(Clock* clockInstead = nullptr)
-        : link(port, clockInstead ? *clockInstead : clock, gui::portNamerFor(run)),
+        : session(port, clockInstead ? *clockInstead : clock, prompts, run),
           ports(link, prompts, gui::configPathIn(folder.path())),
-          window({link, status, run, ports, prompts, folder.path()})
+          window({session, ports, prompts, folder.path()})
     {}
 
     // Only these of COM1 to COM10 open; the others are missing.
@@ -45,9 +45,10 @@ struct WindowBench
     RunState run;
     VirtualClock clock;
     FakeSerialPort port{clock};
-    SerialLink link;
-    StatusLine status;
     ScriptedPrompts prompts;
+    LineSession session;
+    SerialLink& link = session.link();
+    StatusLine& status = session.status();
     ComPortSelection ports;
     gui::FrmMain window;
 };

@@ -38,9 +38,9 @@ const QString Unplugged = QStringLiteral(
 struct PortMenuBench
 {
     PortMenuBench()
-        : devices(twoAdapters()), traced(port), link(traced, clock, portNamerFor(run)),
-          ports(link, prompts, configPathIn(folder.path()), &devices),
-          window({link, status, run, ports, prompts, folder.path(), &traced})
+        : devices(twoAdapters()), session(port, clock, prompts, run),
+          ports(session.link(), prompts, configPathIn(folder.path()), &devices),
+          window({session, ports, prompts, folder.path()})
     {
         QFile config(configPathIn(folder.path()));
         if (config.open(QIODevice::WriteOnly)) {
@@ -66,10 +66,8 @@ struct PortMenuBench
     RunState run;
     VirtualClock clock;
     FakeSerialPort port{clock};
-    TracedPort traced;
-    SerialLink link;
-    StatusLine status;
     ScriptedPrompts prompts;
+    LineSession session;
     ComPortSelection ports;
     FrmMain window;
 };

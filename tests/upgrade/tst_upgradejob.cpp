@@ -165,25 +165,29 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<qint64>("minMs");
+    QTest::addColumn<FailureKind>("kind");
 
     using F = zsim::FlashFault;
+    using K = FailureKind;
     QTest::newRow("dialog cancelled")
-        << "" << QList<F>() << "Invalid Filename" << QStringList() << qint64(0);
+        << "" << QList<F>() << "Invalid Filename" << QStringList() << qint64(0) << K::BadFile;
     QTest::newRow("no signature") << "none" << QList<F>()
                                   << "ERROR: Binary file not recognised as valid" << QStringList()
-                                  << qint64(0);
+                                  << qint64(0) << K::BadFile;
     QTest::newRow("no Hello") << "good" << QList<F>{fault(F::Hello, F::Silent)} << NotFound
-                              << QStringList{"P?"} << qint64(5000);
-    QTest::newRow("another word than Hello") << "good" << QList<F>{fault(F::Hello, F::Wrong)}
-                                             << NotFound << QStringList{"P?"} << qint64(0);
-    QTest::newRow("Hello with a bad check") << "good" << QList<F>{fault(F::Hello, F::BadCheck)}
-                                            << NotFound << QStringList{"P?"} << qint64(0);
+                              << QStringList{"P?"} << qint64(5000) << K::NoAnswer;
+    QTest::newRow("another word than Hello")
+        << "good" << QList<F>{fault(F::Hello, F::Wrong)} << NotFound << QStringList{"P?"}
+        << qint64(0) << K::BadReply;
+    QTest::newRow("Hello with a bad check")
+        << "good" << QList<F>{fault(F::Hello, F::BadCheck)} << NotFound << QStringList{"P?"}
+        << qint64(0) << K::BadReply;
     QTest::newRow("another flash type")
         << "good" << QList<F>{fault(F::Type, F::Wrong)} << "ERROR: Flash unknown"
-        << QStringList{"P?", "Pt?"} << qint64(0);
+        << QStringList{"P?", "Pt?"} << qint64(0) << K::FlashFailed;
     QTest::newRow("no flash type within 400 ms")
         << "good" << QList<F>{fault(F::Type, F::Silent)} << "ERROR: Flash unknown"
-        << QStringList{"P?", "Pt?"} << qint64(400);
+        << QStringList{"P?", "Pt?"} << qint64(400) << K::FlashFailed;
 }
 
 void TestUpgradeJob::runEndsBeforeTheFlashPart()
@@ -193,6 +197,7 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart()
     QFETCH(QString, status);
     QFETCH(QStringList, commands);
     QFETCH(qint64, minMs);
+    QFETCH(FailureKind, kind);
 
     zsim::FlashOptions options;
     options.faults = faults;
@@ -208,6 +213,7 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart()
     r.run();
 
     QCOMPARE(r.status(), status);
+    QCOMPARE(r.outcome.kind, kind);
     QCOMPARE(r.bench.statusLog, QStringList{status});
     QCOMPARE(r.commandHeads(), commands);
     QVERIFY(r.bench.clock.nowMs() - start >= minMs);
@@ -258,6 +264,7 @@ void TestUpgradeJob::flashPartFails()
     r.run();
 
     QCOMPARE(r.status(), status);
+    QCOMPARE(r.outcome.kind, FailureKind::FlashFailed);
     QCOMPARE(r.commandHeads(), commands);
     QCOMPARE(r.identRequests(), 0);
     QCOMPARE(r.baudRates(), (QList<qint32>{9600, 19200, 9600, 9600}));
@@ -286,6 +293,7 @@ void TestUpgradeJob::cancelDuringRecordFive()
     // No update was sent, so there is nothing to identify.
     QCOMPARE(r.identRequests(), 0);
     QCOMPARE(r.status(), QStringLiteral("Upgrade Cancelled"));
+    QCOMPARE(r.outcome.kind, FailureKind::Cancelled);
     verifyStandingPortAndPage(r);
 }
 

@@ -44,9 +44,9 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
     QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
 
     // The unit runs the new firmware and says so when asked again.
-    QByteArray reply;
-    QCOMPARE(line.link.SendCommand("*3", 500, reply), 1);
-    QCOMPARE(reply, version);
+    const CommandReply reply = line.link.SendCommand("*3", 500);
+    QVERIFY(reply.received());
+    QCOMPARE(reply.text, version);
 }
 
 void TestUpgradeSim::refusedRecordEndsTheRun()
@@ -64,8 +64,7 @@ void TestUpgradeSim::refusedRecordEndsTheRun()
     QCOMPARE(line.status.text(), QStringLiteral("ERROR: Flash download fail"));
     QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
     // Still in upgrade mode: line commands go unanswered.
-    QByteArray reply;
-    QCOMPARE(line.link.SendCommand("*3", 100, reply), 0);
+    QVERIFY(!line.link.SendCommand("*3", 100).received());
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeSim)
