@@ -65,6 +65,10 @@ std::optional<JobOutcome> LineSession::runJob(const Job& job)
         outcome = job(context_);
     } catch (const JobInterrupted&) {
         outcome = JobOutcome::failure(FailureKind::Interrupted, {});
+    } catch (...) {
+        // Not a job's way to end; the port is free again for whoever handles it.
+        running_ = false;
+        throw;
     }
     running_ = false;
     emit jobEnded(outcome);

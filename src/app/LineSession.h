@@ -31,7 +31,7 @@ public:
     SerialLink& link() { return link_; }
     StatusLine& status() { return status_; }
     Clock& clock() { return link_.clock(); }
-    RunState& run() { return run_; }
+    RunState& runState() { return run_; }
     // The context the jobs run in, also for handlers that only ask the user something.
     JobContext& context() { return context_; }
 

@@ -42,7 +42,7 @@ public:
     JobContext& context() { return line_->context(); }
     SerialLink& link() { return line_->link(); }
     ConsolePrompts& prompts() { return prompts_; }
-    RunState& run() { return run_; }
+    RunState& runState() { return run_; }
 
     // Whether status texts are printed as they are written (by default they are). A job whose
     // standard output is a result of its own (the compare) prints that instead.

@@ -50,7 +50,7 @@ void setStatusStripLook(QLabel* label)
 
 FrmMain::FrmMain(const MainWindowParts& parts)
     : QMainWindow(nullptr, fixedBorderFlags()), session_(parts.session),
-      link_(parts.session.link()), status_(parts.session.status()), run_(parts.session.run()),
+      link_(parts.session.link()), status_(parts.session.status()), run_(parts.session.runState()),
       ports_(parts.ports), prompts_(parts.prompts), programFolder_(parts.programFolder)
 {
     setObjectName(QStringLiteral("FrmMain"));
