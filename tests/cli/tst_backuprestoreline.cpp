@@ -2,6 +2,7 @@
 // zcv-sim unit lands unchanged in a second one (about half a minute), and a full backup whose
 // recipe run finds the unit busy fails, with its progress line on a terminal.
 
+#include "ProgramRun.h"
 #include "SimProcess.h"
 
 #include <QElapsedTimer>
@@ -19,16 +20,11 @@ using namespace zcv::test;
 
 namespace {
 
-// zcv with the arguments; its exit code, or -1 when it did not end in time.
-int runZcv(const QStringList& arguments, QByteArray* output)
+// zcv with the arguments, its two streams as one.
+Run runZcv(const QStringList& arguments)
 {
-    QProcess zcv;
-    zcv.setProcessChannelMode(QProcess::MergedChannels);
-    zcv.start(QStringLiteral(ZCV_PATH), arguments);
-    zcv.closeWriteChannel();
-    const bool ended = zcv.waitForFinished(60000);
-    *output = zcv.readAll();
-    return ended && zcv.exitStatus() == QProcess::NormalExit ? zcv.exitCode() : -1;
+    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
+                      60000, Output::Merged);
 }
 
 // zcv with its standard error on a pseudo-terminal, as on a technician's screen. Returns the
@@ -94,20 +90,17 @@ void TestBackupRestoreLine::recipeTravelsFromOneUnitToAnother()
     QVERIFY2(source.start(), qPrintable(source.error()));
     QVERIFY2(target.start(), qPrintable(target.error()));
 
-    QByteArray out;
-    QCOMPARE(runZcv({"backup", "--port", source.devicePath(), "--dir", dir.path(), "--recipes-only",
-                     "--limit", "1"},
-                    &out),
-             0);
-    QVERIFY2(out.endsWith("Recipe 1\nFinished\n"), out.constData());
-    QVERIFY(!out.contains('\r')); // no progress line where standard error is no terminal
+    const Run backup = runZcv({"backup", "--port", source.devicePath(), "--dir", dir.path(),
+                               "--recipes-only", "--limit", "1"});
+    QCOMPARE(backup.exitCode, 0);
+    QVERIFY2(backup.out.endsWith("Recipe 1\nFinished\n"), qPrintable(backup.out));
+    QVERIFY(!backup.out.contains('\r')); // no progress line where standard error is no terminal
     QVERIFY(QFile::exists(dir.filePath("Recipes.ZC5")));
 
-    QCOMPARE(
-        runZcv({"restore", "--port", target.devicePath(), "--dir", dir.path(), "--recipes-only"},
-               &out),
-        0);
-    QVERIFY2(out.endsWith("Restoring Recipe 1\nFinished\n"), out.constData());
+    const Run restore =
+        runZcv({"restore", "--port", target.devicePath(), "--dir", dir.path(), "--recipes-only"});
+    QCOMPARE(restore.exitCode, 0);
+    QVERIFY2(restore.out.endsWith("Restoring Recipe 1\nFinished\n"), qPrintable(restore.out));
 
     source.stop();
     target.stop();

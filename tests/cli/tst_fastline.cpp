@@ -2,13 +2,12 @@
 // one fast backup, one compare. A few seconds; the timing and the cases are tested on the
 // virtual clock. Also the simulator's options for these tests.
 
+#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,36 +15,10 @@ using namespace zcv::test;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    qint64 elapsedMs = 0;
-};
-
-Run runProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    p.start(program, arguments);
-    p.closeWriteChannel(); // a question finds the end of input
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    r.elapsedMs = elapsed.elapsed();
-    return r;
-}
-
 Run runZcv(const QStringList& arguments)
 {
-    return runProgram(QStringLiteral(ZCV_PATH), arguments);
+    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
+                      60000);
 }
 
 } // namespace
@@ -71,8 +44,8 @@ void TestFastLine::fastBackupThenCompare()
     const Run backup = runZcv({"backup", "--port", unit.devicePath(), "--dir", dir.path(),
                                "--recipes-only", "--overwrite", "--fast"});
     QCOMPARE(backup.exitCode, 0);
-    QVERIFY2(backup.out.endsWith("Recipe 3\nBackup completed\nFinished\n"), backup.out.constData());
-    QVERIFY2(backup.err.isEmpty(), backup.err.constData()); // no overwrite question
+    QVERIFY2(backup.out.endsWith("Recipe 3\nBackup completed\nFinished\n"), qPrintable(backup.out));
+    QVERIFY2(backup.err.isEmpty(), qPrintable(backup.err)); // no overwrite question
     QVERIFY2(backup.elapsedMs < 13000, qPrintable(QString::number(backup.elapsedMs)));
     const QByteArray file = readFile(dir.filePath("Recipes.ZC5"));
     QVERIFY(file.startsWith("Zelto-Control V 5.10"));
@@ -84,15 +57,15 @@ void TestFastLine::fastBackupThenCompare()
     const Run compare = runZcv(
         {"compare", "--port", other.devicePath(), "--dir", dir.path(), "--recipes-only", "--fast"});
     QCOMPARE(compare.exitCode, 1);
-    QCOMPARE(compare.out, QByteArray("Recipe 2  Moisture gain  file: 402  unit: 999\n"
-                                     "Recipe 3  only in unit\n"
-                                     "2 differences\n"));
-    QVERIFY2(compare.err.isEmpty(), compare.err.constData());
+    QCOMPARE(compare.out, QStringLiteral("Recipe 2  Moisture gain  file: 402  unit: 999\n"
+                                         "Recipe 3  only in unit\n"
+                                         "2 differences\n"));
+    QVERIFY2(compare.err.isEmpty(), qPrintable(compare.err));
 
     const Run same = runZcv({"compare", "--port", unit.devicePath(), "--dir", dir.path(),
                              "--recipes-only", "--select", "2", "--fast"});
     QCOMPARE(same.exitCode, 0);
-    QCOMPARE(same.out, QByteArray("No differences\n"));
+    QCOMPARE(same.out, QStringLiteral("No differences\n"));
 }
 
 void TestFastLine::simulatorOptions_data()
