@@ -1,9 +1,17 @@
 # Precompiled Qt headers. Nearly every file of ours parses the same Qt headers again; a group of
 # targets that compile with the same options parses them once. GCC takes a precompiled header
 # only when every macro defined on the command line for it is defined the same way for the file
-# (-Winvalid-pch says when it is not), so each group shares one set of Qt modules, and the tests
-# group by folder: Qt's test library defines the folder of each test.
+# (-Winvalid-pch says when it is not), so each group shares one set of Qt modules.
 option(ZCV_PCH "Precompile the Qt headers of each group of targets" ON)
+
+# Qt's test library defines each test's build and source folder for QFINDTESTDATA, which no test
+# here uses; without them, all tests share one precompiled header instead of one per folder.
+if(ZCV_PCH)
+    get_target_property(ZCV_TEST_DEFINITIONS Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER ZCV_TEST_DEFINITIONS EXCLUDE REGEX "^QT_TESTCASE_")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS
+                                               "${ZCV_TEST_DEFINITIONS}")
+endif()
 
 set(ZCV_PCH_CORE
     <QByteArray> <QByteArrayView> <QDateTime> <QDir> <QFile> <QFileInfo> <QList> <QMap>

@@ -1,5 +1,6 @@
 // The settings file and the "Com Port" menu.
 
+#include "FileSizeLimit.h"
 #include "TestBench.h"
 #include "TestFiles.h"
 
@@ -7,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/PortNaming.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +73,16 @@ void TestSettings::writeKeepsTheRestOfTheFile()
     QCOMPARE(ReadIniValue("Ports", "COM2", path), QStringLiteral("/dev/ttyUSB1"));
     QCOMPARE(ReadIniValue("Ports", "COM1", path), QStringLiteral("/dev/ttyUSB0"));
     QVERIFY(readFile(path).startsWith("; a comment\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\nCOM2="));
+#ifdef Q_OS_LINUX
+    // A disk that fills up while the new copy is written: the file stays as it was.
+    const QByteArray before = readFile(path);
+    {
+        const FileSizeLimit limit(rlim_t(before.size() / 2));
+        QVERIFY(!WriteIniValue("Settings", "Port", "7", path));
+    }
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(dir_.path()).entryList({"keep.ini*"}, QDir::Files), QStringList{"keep.ini"});
+#endif
 }
 
 void TestSettings::writeCreatesFileAndSection()

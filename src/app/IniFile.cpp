@@ -140,7 +140,9 @@ bool WriteIniValue(const QString& section, const QString& key, const QString& va
     // A user's settings folder does not exist before the first choice is saved.
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that fails only when the buffer is flushed on commit would go
+    // unnoticed, and a cut-off copy would replace the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     for (const QByteArray& line : lines) {

@@ -58,7 +58,10 @@ void CompareDialog::saveCsvButton_Click()
     }
     QSaveFile file(path);
     const QByteArray csv = compareCsv(model_->comparison());
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+    // Unbuffered: a write that fails only when the buffer is flushed on commit would go
+    // unnoticed, and a cut-off table would replace the earlier file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() ||
+        !file.commit()) {
         prompts_.inform(QStringLiteral("The table could not be saved - please check the file "
                                        "name"));
     }

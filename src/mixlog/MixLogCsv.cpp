@@ -55,7 +55,8 @@ bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QStri
     QSaveFile file(path);
     // Unbuffered: a write that fails when the buffer is flushed on commit goes unnoticed, and
     // the cut file would replace the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() ||
+        !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }

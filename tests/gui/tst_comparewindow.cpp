@@ -1,6 +1,7 @@
 // "Compare with Backup..." and the "Fast transfer" entry of the window, on the fake port and the
 // virtual clock.
 
+#include "FileSizeLimit.h"
 #include "SimPeer.h"
 #include "WindowBench.h"
 
@@ -101,6 +102,17 @@ void TestCompareWindow::resultInATableThatSavesAsCsv()
     QVERIFY(saved.contains("\r\n2,Moisture gain,402,999,yes\r\n"));
     QCOMPARE(saved.count("\r\n"), 1 + 3 * 25);
     QCOMPARE(b.prompts.fileChoices.last().filterPattern, QStringLiteral("*.csv"));
+#ifdef Q_OS_LINUX
+    // A disk that fills up while the table is saved again: the earlier file stays whole.
+    {
+        const FileSizeLimit limit(rlim_t(saved.size() / 2));
+        b.prompts.saveAnswers = {csv};
+        dialog->saveCsvButton->click();
+    }
+    QCOMPARE(readFile(csv), saved);
+    QCOMPARE(b.prompts.messages.last(),
+             QStringLiteral("The table could not be saved - please check the file name"));
+#endif
 }
 
 void TestCompareWindow::compareThatCannotReadShowsNoTable()

@@ -25,6 +25,17 @@ inline QByteArray expectedSectionHead(const QByteArray& stamp)
            "Wet Deviation %\r";
 }
 
+// Lines 1 to 6 of a section stamped 12/15/26  2:03:53 PM, with a title line of its own.
+inline QByteArray sectionHeadWithTitles(const QByteArray& titles)
+{
+    return "#==========================================================#\r\n"
+           "   Zelto-Control V Utilities: KQ0917 V7.6\r\n"
+           "#==========================================================#\r\n"
+           "Mix Log Created: 12/15/26  2:03:53 PM\r\n"
+           "\r\n" +
+           titles + "\r";
+}
+
 // The record lines of records sent with CR, or CR LF, line ends: with CR LF, each line feed
 // opens the next record line and the one behind the last CR is not written.
 inline QByteArray expectedRecordLines(const QList<QByteArray>& records, bool crlf)

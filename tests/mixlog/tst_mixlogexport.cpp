@@ -2,6 +2,7 @@
 // worked out by hand.
 
 #include "FileSizeLimit.h"
+#include "MixLogExpectations.h"
 #include "TestFiles.h"
 
 #include "mixlog/MixLogCsv.h"
@@ -19,12 +20,7 @@ namespace {
 
 QByteArray head(const QByteArray& titles)
 {
-    return "#==========================================================#\r\n"
-           "   Zelto-Control V Utilities: KQ0917 V7.6\r\n"
-           "#==========================================================#\r\n"
-           "Mix Log Created: 12/15/26  2:03:53 PM\r\n"
-           "\r\n" +
-           titles + "\r";
+    return sectionHeadWithTitles(titles);
 }
 
 // Two downloads of a CR LF unit, the second one batch longer; an unknown column "Note", a

@@ -2,6 +2,7 @@
 // counts and bad input; and the log of a CR LF unit as the download writes it.
 
 #include "BadInputFiles.h"
+#include "MixLogExpectations.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -22,12 +23,7 @@ namespace {
 QByteArray head(const QByteArray& titles = "Batch No./Recipe No. Control Method\tFinal %\t"
                                            "Total Water")
 {
-    return "#==========================================================#\r\n"
-           "   Zelto-Control V Utilities: KQ0917 V7.6\r\n"
-           "#==========================================================#\r\n"
-           "Mix Log Created: 12/15/26  2:03:53 PM\r\n"
-           "\r\n" +
-           titles + "\r";
+    return sectionHeadWithTitles(titles);
 }
 
 // One record as the test states it: batch|recipe|method, then its cells by column.

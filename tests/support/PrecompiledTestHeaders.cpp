@@ -1,2 +1,2 @@
-// Empty on purpose: each test folder's precompiled headers are made while compiling this file
+// Empty on purpose: the tests' precompiled headers are made while compiling this file
 // (tests/CMakeLists.txt, zcv_add_test).
