@@ -9,9 +9,9 @@ option(ZCV_FUZZ "Build the libFuzzer targets of tests/fuzz (clang)" OFF)
 
 set(ZCV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
-# -O1 and line tables only, as ASan itself advises: the build takes half the time it takes at
-# the build type's -O2 with full debug information, and a report still names file and line.
-set(ZCV_SANITIZER_BUILD_FLAGS -O1 -g1)
+# -Og and line tables only: the build takes a third of the time it takes at the build type's -O2
+# with full debug information, and a report still names file and line.
+set(ZCV_SANITIZER_BUILD_FLAGS -Og -g1)
 if(ZCV_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "ZCV_FUZZ needs clang (libFuzzer)")
