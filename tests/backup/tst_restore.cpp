@@ -52,16 +52,7 @@ struct RestoreBench : TestBench
         test::writeFile(dir.filePath(name), bytes);
     }
     // The write commands the unit heard, without the identification requests.
-    QList<QByteArray> writes()
-    {
-        QList<QByteArray> out;
-        for (const QByteArray& line : peer.unit().linesHeard()) {
-            if (line.startsWith("# W")) {
-                out.append(line);
-            }
-        }
-        return out;
-    }
+    QList<QByteArray> writes() { return peer.writesHeard(); }
 
     SimPeer peer;
     QTemporaryDir dir;

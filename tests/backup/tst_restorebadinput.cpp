@@ -158,12 +158,7 @@ void TestRestoreBadInput::badFile()
     QVERIFY2(timer.elapsed() < 60'000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(peakMemoryMiB() - memory < 64, qPrintable(QString::number(peakMemoryMiB() - memory)));
 
-    QList<QByteArray> heard;
-    for (const QByteArray& line : peer.unit().linesHeard()) {
-        if (line.startsWith("# W")) {
-            heard.append(line);
-        }
-    }
+    const QList<QByteArray> heard = peer.writesHeard();
     QCOMPARE(heard.size(), writes);
     for (const QByteArray& line : heard) {
         QVERIFY2(line.startsWith(writeTo), line.constData());

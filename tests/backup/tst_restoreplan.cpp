@@ -119,16 +119,7 @@ struct UnitBench : TestBench
     {
         port.setPeer(&peer);
     }
-    QList<QByteArray> writes()
-    {
-        QList<QByteArray> out;
-        for (const QByteArray& line : peer.unit().linesHeard()) {
-            if (line.startsWith("# W")) {
-                out.append(line);
-            }
-        }
-        return out;
-    }
+    QList<QByteArray> writes() { return peer.writesHeard(); }
 
     SimPeer peer;
 };

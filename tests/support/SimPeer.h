@@ -21,6 +21,17 @@ public:
         return out;
     }
     zsim::Unit& unit() { return unit_; }
+    // The parameter writes the unit heard, in order, without the other commands.
+    QList<QByteArray> writesHeard()
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& line : unit_.linesHeard()) {
+            if (line.startsWith("# W")) {
+                out.append(line);
+            }
+        }
+        return out;
+    }
 
 private:
     static zsim::UnitOptions withState(zsim::UnitState state)
