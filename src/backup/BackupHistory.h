@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zcv {
+
+// Earlier backups are never deleted: a replaced pair, the unit's values from before a restore
+// and what a failed backup read each become an entry below the backup folder:
+//   <folder>/History/<yyyy-MM-dd HH.mm.ss>/  holding the files and entry.ini.
+inline constexpr char HistoryFolderName[] = "History";
+inline constexpr char EntryFileName[] = "entry.ini";
+
+enum class HistoryKind { Replaced, BeforeRestore, Incomplete };
+
+// "replaced", "before restore", "incomplete": the words of entry.ini and of every listing.
+QString historyKindText(HistoryKind kind);
+std::optional<HistoryKind> historyKindFrom(const QString& text);
+
+struct HistoryEntry
+{
+    QString path; // the entry's folder
+    HistoryKind kind = HistoryKind::Replaced;
+    QDateTime time;
+    QString unit;      // the identification from the files' header
+    QString recipes;   // "1-3,7"
+    QStringList files; // "System.ZC5", "Recipes.ZC5", or the one present
+
+    QString name() const; // the entry's folder name
+};
+
+// The backup folder whose History/ takes the entries made for folder: folder itself, or, for a
+// history entry, the backup folder it belongs to.
+QString historyOwner(const QString& folder);
+// <historyOwner(folder)>/History
+QString historyDir(const QString& folder);
+// Whether folder is an entry below a History/ folder.
+bool isHistoryEntry(const QString& folder);
+
+// The entry folder name for a time: "yyyy-MM-dd HH.mm.ss".
+QString entryFolderName(const QDateTime& time);
+
+// Creates a new, empty entry folder in historyDir(folder), named from time; a name that is
+// taken gets " (2)", " (3)"... Returns its path, or an empty path and why not.
+struct NewEntryFolder
+{
+    QString path;
+    QString error;
+};
+NewEntryFolder createEntryFolder(const QString& folder, const QDateTime& time);
+
+// The unit and recipes of the backup files in dir, for entry.ini and listings; path, kind and
+// time are the caller's.
+HistoryEntry describeBackupFiles(const QString& dir);
+
+// The identification at the head of a backup file's first line, without its date and time.
+QString unitOfHeaderLine(const QByteArray& firstLine);
+
+// "1-3,7" for 1, 2, 3, 7.
+QString recipeRangesText(QList<int> recipes);
+
+// Writes entry.ini into entry.path as a complete new file. False, with why, when it cannot.
+bool writeEntryFile(const HistoryEntry& entry, QString* error = nullptr);
+// The entry in entryPath, from its entry.ini; nothing when it has none or its kind is unknown.
+std::optional<HistoryEntry> readEntryFile(const QString& entryPath);
+
+// The entries below folder's History/, newest first.
+QList<HistoryEntry> readHistory(const QString& folder);
+
+} // namespace zcv
