@@ -1,6 +1,7 @@
 #include "BackupJob.h"
 
 #include "BackupFiles.h"
+#include "BackupFolderLock.h"
 #include "NumberText.h"
 
 #include <QFile>
@@ -43,18 +44,70 @@ std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
     return recipeLimitFrom(recipeMaxText);
 }
 
+namespace {
+
+const QString Backup = QStringLiteral("Backup");
+
+// Whatever way the job ends, also when the program's end unwinds it: new files still beside
+// the earlier ones are what an unfinished run read, kept as an incomplete entry.
+class KeepUnfinishedRun
+{
+public:
+    explicit KeepUnfinishedRun(const QString& folder) : folder_(folder) {}
+    ~KeepUnfinishedRun() { keepNewFilesAsIncomplete(folder_); }
+    KeepUnfinishedRun(const KeepUnfinishedRun&) = delete;
+    KeepUnfinishedRun& operator=(const KeepUnfinishedRun&) = delete;
+
+private:
+    QString folder_;
+};
+
+} // namespace
+
 JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
 {
+    BackupFolderLock lock(request.folder);
+    switch (lock.tryLock()) {
+    case BackupFolderLock::Result::Held:
+        return failWith(ctx, folderInUse(lock.holder(), Backup));
+    case BackupFolderLock::Result::Unavailable:
+        // No file can be made there: the folder is missing, no folder, or read-only.
+        return failWith(ctx, FailureKind::DiskWrite,
+                        QStringLiteral("Invalid directory name - please check"));
+    case BackupFolderLock::Result::Locked:
+        break;
+    }
+    if (const QString why = settleLockedFolder(request.folder); !why.isEmpty()) {
+        return failWith(ctx, FailureKind::DiskWrite,
+                        QStringLiteral("Error - %1 - Backup cancelled").arg(why));
+    }
+    const KeepUnfinishedRun keep(request.folder);
+
     const TransferModeScope mode(ctx.link, request.mode);
     JobSteps reads =
         plannedReads(ctx.events, request.recipesOnly, request.chosen, request.recipeLimit);
+    QStringList names;
     if (!request.recipesOnly) {
-        const JobOutcome system = BackupSystem(ctx, request.folder, reads);
+        names << QLatin1String(SystemFileName);
+        const JobOutcome system =
+            BackupSystem(ctx, request.folder, reads, newFileName(names.last()));
         if (!system.succeeded) {
             return system;
         }
     }
-    return BackupRecipes(ctx, request.folder, request.chosen, request.recipeLimit, reads);
+    names << QLatin1String(RecipeFileName);
+    const JobOutcome recipes = BackupRecipes(ctx, request.folder, request.chosen,
+                                             request.recipeLimit, reads, newFileName(names.last()));
+    if (!recipes.succeeded) {
+        return recipes;
+    }
+    const Replacement replaced = replaceBackupFiles(request.folder, names, request.replaceSteps);
+    if (!replaced.replaced) {
+        return failWith(
+            ctx, FailureKind::DiskWrite,
+            QStringLiteral("Error replacing %1 - Backup cancelled").arg(replaced.failedFile));
+    }
+    return recipes;
 }
 
 } // namespace zcv

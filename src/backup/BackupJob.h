@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupJournal.h"
 #include "BackupRuns.h"
 
 #include <optional>
@@ -27,9 +28,13 @@ struct BackupRequest
     RecipeChoice chosen;
     qint16 recipeLimit = 99;
     TransferMode mode = TransferMode::Paced;
+    StepHook replaceSteps{}; // lets a test fail a step of the replacement
 };
 
-// The system run unless recipesOnly, then the recipe run unless the system run failed.
+// The system run unless recipesOnly, then the recipe run unless the system run failed, each
+// into its new file beside the earlier one. Only when both succeeded do the new files replace
+// the earlier ones, which move into the folder's history; whatever a run that failed had read
+// is kept there as an incomplete entry. The folder stays locked for the whole job.
 JobOutcome runBackup(JobContext& ctx, const BackupRequest& request);
 
 } // namespace zcv

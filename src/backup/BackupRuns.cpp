@@ -4,6 +4,7 @@
 #include "Identification.h"
 #include "ParameterTables.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace zcv {
@@ -19,8 +20,12 @@ const QString Backup = QStringLiteral("Backup");
 class BackupFileWriter : public UnitReadSink
 {
 public:
-    BackupFileWriter(JobContext& ctx, const QString& folder, const char* fileName, bool recipes)
-        : ctx_(ctx), file_(backupFilePath(folder, fileName)), fileName_(fileName), recipes_(recipes)
+    BackupFileWriter(JobContext& ctx, const QString& folder, const char* fileName,
+                     const QString& intoFile, bool recipes)
+        : ctx_(ctx),
+          file_(intoFile.isEmpty() ? backupFilePath(folder, fileName)
+                                   : QDir::toNativeSeparators(QDir(folder).filePath(intoFile))),
+          fileName_(fileName), recipes_(recipes)
     {}
 
     std::optional<JobFailure> prepare() override
@@ -97,16 +102,17 @@ private:
 
 } // namespace
 
-JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads)
+JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads,
+                        const QString& intoFile)
 {
-    BackupFileWriter file(ctx, folder, SystemFileName, false);
+    BackupFileWriter file(ctx, folder, SystemFileName, intoFile, false);
     return readSystemParameters(ctx, file, reads, Backup);
 }
 
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
-                         qint16 recipeLimit, JobSteps& reads)
+                         qint16 recipeLimit, JobSteps& reads, const QString& intoFile)
 {
-    BackupFileWriter file(ctx, folder, RecipeFileName, true);
+    BackupFileWriter file(ctx, folder, RecipeFileName, intoFile, true);
     return readRecipes(ctx, file, chosen, recipeLimit, reads, Backup);
 }
 

@@ -1,5 +1,6 @@
 #include "CompareJob.h"
 
+#include "BackupFolderLock.h"
 #include "Identification.h"
 #include "RestoreRuns.h"
 
@@ -129,6 +130,9 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
 
 JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 {
+    if (const auto why = settleBackupFolder(request.folder, Compare)) {
+        return failWith(ctx, *why);
+    }
     const RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
     return compareWithFiles(ctx, request, files);
 }
@@ -136,6 +140,9 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
                               TransferMode mode, const std::function<void()>& beforeCompare)
 {
+    if (const auto why = settleBackupFolder(folder, QStringLiteral("Restore"))) {
+        return failWith(ctx, *why);
+    }
     // The files are read once: the compare expects what the restore's plans wrote.
     RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
     JobOutcome restored = runRestore(ctx, files, recipesOnly, mode);

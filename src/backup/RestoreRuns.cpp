@@ -2,6 +2,7 @@
 
 #include "BackupFileReader.h"
 #include "BackupFiles.h"
+#include "BackupFolderLock.h"
 #include "Identification.h"
 
 #include "link/ControllerCommands.h"
@@ -220,6 +221,9 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
 
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode)
 {
+    if (const auto why = settleBackupFolder(folder, Restore)) {
+        return failWith(ctx, *why);
+    }
     RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
     return runRestore(ctx, files, recipesOnly, mode);
 }

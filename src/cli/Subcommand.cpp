@@ -22,6 +22,10 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("[--port PORT] --dir DIR [--recipes-only] [--fast] [--verify]"),
          QStringLiteral("Write the backup files in DIR back into the controller."),
          runRestoreCommand},
+        {QStringLiteral("history"), QStringLiteral("--dir DIR"),
+         QStringLiteral("List the backup in DIR and the earlier backups kept in DIR/History, "
+                        "newest first."),
+         runHistoryCommand},
         {QStringLiteral("compare"),
          QStringLiteral("[--port PORT] --dir DIR [--recipes-only] [--select LIST | --up-to N] "
                         "[--fast]"),

@@ -36,6 +36,7 @@ int runRecipeReportCommand(const Subcommand&, const QStringList&, CliEnvironment
 int runSystemReportCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runBackupCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runRestoreCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runHistoryCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runCompareCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogExportCommand(const Subcommand&, const QStringList&, CliEnvironment&);

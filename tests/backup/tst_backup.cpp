@@ -1,10 +1,12 @@
 // The backup runs against the in-process controller, on the virtual clock.
 
 #include "BackupFixtures.h"
+#include "FileSizeLimit.h"
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
 
+#include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
 #include "backup/ParameterTables.h"
 #include "backup/RecipeSelection.h"
@@ -58,6 +60,16 @@ QByteArray systemLine(const zsim::UnitState& s, int last)
         line += s.system.value(p) + '\t';
     }
     return line + "\r\n";
+}
+
+// Where the one incomplete entry that a failed backup in folder left holds the file name.
+QString keptFile(const QString& folder, const QString& name)
+{
+    const QList<HistoryEntry> history = readHistory(folder);
+    if (history.size() != 1 || history.first().kind != HistoryKind::Incomplete) {
+        return {};
+    }
+    return QDir(history.first().path).filePath(name);
 }
 
 // A bench with a controller of the given generation holding `recipes` recipes.
@@ -214,7 +226,9 @@ void TestBackup::failingRecipeReadKeepsEarlierRecipes()
     b.peer.unit().faults().at.append({'R', 3, 19, zsim::CommandFault::Busy});
     const JobOutcome outcome = b.backup(true, all(), 5);
 
-    const QByteArray file = readFile(b.dir.filePath("Recipes.ZC5"));
+    // What was read stays, as an incomplete entry; the folder gets no half file.
+    QVERIFY(!QFile::exists(b.dir.filePath("Recipes.ZC5")));
+    const QByteArray file = readFile(keptFile(b.dir.path(), "Recipes.ZC5"));
     QVERIFY(file.endsWith("@\r\n" + recipeLine(b.unit(), 1, 25) + recipeLine(b.unit(), 2, 25)));
     QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 3 parameter 19 - Backup cancelled"));
     QVERIFY(!outcome.succeeded);
@@ -229,7 +243,9 @@ void TestBackup::failingSystemReadStopsTheFullBackup()
     b.peer.unit().faults().at.append({'R', 0, 120, zsim::CommandFault::Silent});
     QVERIFY(!b.backup(false, all()).succeeded);
 
-    QVERIFY(readFile(b.dir.filePath("System.ZC5")).endsWith("@\r\n" + systemLine(b.unit(), 119)));
+    QVERIFY(!QFile::exists(b.dir.filePath("System.ZC5")));
+    QVERIFY(readFile(keptFile(b.dir.path(), "System.ZC5"))
+                .endsWith("@\r\n" + systemLine(b.unit(), 119)));
     QCOMPARE(b.status.text(), QStringLiteral("Error - parameter 120 - Backup cancelled"));
     QVERIFY(!QFile::exists(b.dir.filePath("Recipes.ZC5")));
     QCOMPARE(b.commandsHeard().last(), QByteArray("# R 0 120"));
@@ -324,13 +340,11 @@ void TestBackup::fileThatCannotBeCreated()
 
 void TestBackup::fileThatCannotBeWritten()
 {
-    if (!QFile::exists("/dev/full")) {
-        QSKIP("needs /dev/full");
-    }
+    // A disk that is full: no file can grow past the head of either backup file.
     for (const char* name : {"Recipes.ZC5", "System.ZC5"}) {
         BackupBench b;
-        QVERIFY(QFile::link("/dev/full", b.dir.filePath(name)));
-        const JobOutcome outcome = b.backup(false, all(), 2);
+        const FileSizeLimit diskFull(300);
+        const JobOutcome outcome = b.backup(QByteArray(name) == "Recipes.ZC5", all(), 2);
         QCOMPARE(b.status.text(), QStringLiteral("Error writing %1 - Backup cancelled").arg(name));
         QCOMPARE(outcome.text, b.status.text());
         QVERIFY(!outcome.succeeded);
