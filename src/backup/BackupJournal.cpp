@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
 #include <optional>
 
 namespace zcv {
@@ -51,11 +52,17 @@ bool present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// A plain rename, never a copy: a move that cannot be made in one step fails and is undone
-// rather than leaving half a file.
+// A plain rename, never a copy (as QFile::rename falls back to across file systems): a move
+// that cannot be made in one step fails and is undone rather than leaving half a file.
 bool move(const QString& from, const QString& to)
 {
-    return !present(to) && QDir().rename(from, to);
+    if (present(to)) {
+        return false; // a rename would replace it
+    }
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    return !error;
 }
 
 QString cannotMove(const QString& from, const QString& to)

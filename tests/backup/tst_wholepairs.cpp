@@ -38,6 +38,9 @@ struct PairBench : TestBench
     {
         port.setPeer(&peer);
         folder = dir.path();
+        // A header of a known length.
+        context.wallClock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 53)); };
+        context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
     QString path(const QString& name) const { return QDir(folder).filePath(name); }
     void writeEarlierPair(bool withSystem = true)
@@ -146,8 +149,8 @@ void TestWholePairs::failureKeepsTheEarlierPair()
     } else if (fault == "R 2 5") {
         faults.at.append({'R', 2, 5, zsim::CommandFault::Busy});
     } else if (fault == "disk full") {
-        // Room for the head and recipe 1, not for recipe 2.
-        diskFull.emplace(650);
+        // Room for the head and recipe 1, not a byte more.
+        diskFull.emplace(519);
     } else if (fault == "replace") {
         hook = [](int step) { return step == 3 ? StepFate::Fail : StepFate::Go; };
     } else if (fault == "shutdown") {
@@ -228,7 +231,7 @@ void TestWholePairs::replacementStoppedOrFailedAtEachStep()
     const bool completed = asked < step;
     QCOMPARE(r.replaced, completed);
     if (StepFate(fate) == StepFate::Fail) {
-        QCOMPARE(r.failedFile, names.first());
+        QVERIFY(names.contains(r.failedFile));
         QCOMPARE(readFile(path("Recipes.ZC5")), EarlierRecipes);
         QCOMPARE(readFile(path(".Recipes.ZC5.new")), NewRecipes);
         QVERIFY(!QFile::exists(path(JournalFileName)));

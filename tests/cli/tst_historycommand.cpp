@@ -111,7 +111,7 @@ void TestHistoryCommand::usageAndUnreadableFolders()
         QCOMPARE(run.err, QString(error).replace("DIR", dir.path()));
         QCOMPARE(run.out, QString());
     } else {
-        QVERIFY(run.err.startsWith("zcv history"));
+        QVERIFY2(run.err.endsWith("Try \"zcv history --help\".\n"), qPrintable(run.err));
     }
 }
 
