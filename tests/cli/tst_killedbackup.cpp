@@ -31,7 +31,7 @@ bool waitForFile(const QString& path, qint64 minSize, QProcess& zcv)
 {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 30000 && zcv.state() == QProcess::Running) {
+    while (waited.elapsed() < 30000 && zcv.state() != QProcess::NotRunning) {
         if (QFileInfo(path).size() > minSize) {
             return true;
         }
