@@ -148,7 +148,7 @@ for run in $(seq "$RUNS"); do
         if kill -KILL "$zcv" 2>/dev/null; then result=killed; fi
     fi
     status=0
-    wait "$zcv" || status=$?
+    { wait "$zcv"; } 2>/dev/null || status=$?
     stop_sim
     if [ -z "$result" ]; then
         if [ "$status" -eq 0 ]; then result=ok; else result=failed; fi
