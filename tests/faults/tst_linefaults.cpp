@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 
 #include "backup/BackupFiles.h"
+#include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
 #include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
@@ -114,11 +115,16 @@ void TestLineFaults::backupFault()
     QCOMPARE(rig.status.text(), finalStatus);
     QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(rig.port.isOpen(), !unitGone);
+    // The earlier backup stays whatever the unit did.
+    QCOMPARE(readFile(rig.recipeFile()), QByteArray("earlier backup\r\n"));
+    const QList<HistoryEntry> kept = readHistory(rig.dir.path());
     if (finalStatus.contains("no response")) {
-        QCOMPARE(readFile(rig.recipeFile()), QByteArray("earlier backup\r\n"));
+        QVERIFY(kept.isEmpty());
     } else {
-        // The unit answered: the new backup replaced the earlier one, up to the failure.
-        const QByteArray saved = readFile(rig.recipeFile());
+        // The unit answered: what the run read, up to the failure, is an incomplete entry.
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().kind, HistoryKind::Incomplete);
+        const QByteArray saved = readFile(QDir(kept.first().path).filePath(RecipeFileName));
         QVERIFY2(saved.startsWith("Zelto-Control V") && saved.endsWith("\t\r\n@\r\n"),
                  saved.constData());
     }
