@@ -87,8 +87,8 @@ void BackupRestoreJobs::okButton_Click()
 
 void BackupRestoreJobs::CmdRestore_Click()
 {
-    const RestoreRequest request{folders_->path(), page_.OptionRecipe->isChecked(),
-                                 transferMode_(), true};
+    const RestoreRequest request{folders_->path(), page_.OptionRecipe->isChecked(), transferMode_(),
+                                 true};
     jobs_.run(JobKind::Restore, [&](JobContext& ctx) { return runRestore(ctx, request); });
 }
 

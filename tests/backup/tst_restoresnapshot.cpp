@@ -96,8 +96,7 @@ void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites_data()
     QTest::newRow("full") << false
                           << QStringList{"Snapshot: System parameters", "Snapshot: Recipes",
                                          "System parameters", "Recipes"};
-    QTest::newRow("recipes only") << true
-                                  << QStringList{"Snapshot: Recipes", "Recipes"};
+    QTest::newRow("recipes only") << true << QStringList{"Snapshot: Recipes", "Recipes"};
 }
 
 void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites()
@@ -159,11 +158,9 @@ void TestRestoreSnapshot::failedSnapshotWritesNothing_data()
     using Arrange = std::function<void(UnitBench&, const QString&)>;
     // Root writes into any folder, so a file where History/ belongs stands for a folder that
     // takes no entry.
-    QTest::newRow("history cannot be created")
-        << Arrange([](UnitBench&, const QString& dir) {
-               writeFile(QDir(dir).filePath(HistoryFolderName), "a file");
-           })
-        << FailureKind::DiskWrite;
+    QTest::newRow("history cannot be created") << Arrange([](UnitBench&, const QString& dir) {
+        writeFile(QDir(dir).filePath(HistoryFolderName), "a file");
+    }) << FailureKind::DiskWrite;
     QTest::newRow("unit silent") << Arrange([](UnitBench& b, const QString&) {
         b.peer.unit().faults().silent = true;
     }) << FailureKind::NoAnswer;
