@@ -85,6 +85,7 @@ private slots:
     void snapshotHoldsWhatTheRestoreOverwrites();
     void failedSnapshotWritesNothing_data();
     void failedSnapshotWritesNothing();
+    void closingMidSnapshotLeavesNoEntry();
     void nothingToOverwriteTakesNoSnapshot_data();
     void nothingToOverwriteTakesNoSnapshot();
 };
@@ -189,6 +190,21 @@ void TestRestoreSnapshot::failedSnapshotWritesNothing()
     QVERIFY(readHistory(dir.path()).isEmpty());
     QCOMPARE(entryNames(dir.path()), QStringList());
     QCOMPARE(readFile(dir.filePath("Recipes.ZC5")), recipes);
+}
+
+void TestRestoreSnapshot::closingMidSnapshotLeavesNoEntry()
+{
+    QTemporaryDir dir;
+    backUp(restoredUnit(), dir.path());
+    UnitBench b(zsim::UnitState::makeDefault(true, 2));
+    b.clock.setPumpHook([&] {
+        if (b.peer.unit().linesHeard().contains("# R 2 4")) {
+            b.clock.requestShutdown();
+        }
+    });
+    QVERIFY_THROWS_EXCEPTION(JobInterrupted, runRestore(b.context, {dir.path()}));
+    QVERIFY(b.peer.writesHeard().isEmpty());
+    QCOMPARE(entryNames(dir.path()), QStringList());
 }
 
 void TestRestoreSnapshot::nothingToOverwriteTakesNoSnapshot_data()
