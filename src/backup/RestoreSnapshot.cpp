@@ -1,0 +1,113 @@
+#include "RestoreSnapshot.h"
+
+#include "BackupHistory.h"
+#include "BackupRuns.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace zcv {
+namespace {
+
+QList<int> writtenRecipes(const BackupFileValues& file)
+{
+    QList<int> recipes = RestorePlan(file, RestoreMode::Plain).overwrites().keys();
+    recipes.removeAll(0);
+    return recipes;
+}
+
+// An entry being filled. Unless it is kept, it goes again however the snapshot is left (a
+// failure, or the program shutting down under it): a snapshot that was not saved whole must not
+// pass for one. Without its entry.ini it is listed nowhere; one that cannot be removed says that
+// it is incomplete.
+class EntryUnderway
+{
+public:
+    explicit EntryUnderway(HistoryEntry entry) : entry_(std::move(entry)) {}
+    ~EntryUnderway()
+    {
+        if (!kept_ && !QDir(entry_.path).removeRecursively()) {
+            entry_.kind = HistoryKind::Incomplete;
+            writeEntryFile(entry_);
+        }
+    }
+    EntryUnderway(const EntryUnderway&) = delete;
+    EntryUnderway& operator=(const EntryUnderway&) = delete;
+
+    const QString& path() const { return entry_.path; }
+    // Writes entry.ini, describing the files now in the entry; the entry stays once that worked.
+    bool keep()
+    {
+        const HistoryEntry described = describeBackupFiles(entry_.path);
+        entry_.unit = described.unit;
+        entry_.recipes = described.recipes;
+        entry_.files = described.files;
+        kept_ = writeEntryFile(entry_);
+        return kept_;
+    }
+
+private:
+    HistoryEntry entry_;
+    bool kept_ = false;
+};
+
+} // namespace
+
+SnapshotReads snapshotReadsFor(const RestoreFiles& files, bool recipesOnly)
+{
+    SnapshotReads reads;
+    bool recipeRunWrites = recipesOnly;
+    if (!recipesOnly && files.system.found) {
+        const RestorePlan plan(files.system, RestoreMode::Plain);
+        reads.system = plan.overwrites().contains(0);
+        // A system run that stops at a refusal ends the restore before the recipe run.
+        recipeRunWrites = !plan.refusal();
+    }
+    if (recipeRunWrites && files.recipes.found) {
+        reads.recipes = writtenRecipes(files.recipes);
+    }
+    return reads;
+}
+
+QString snapshotFailedText()
+{
+    return QStringLiteral("Error - could not back up the unit first - Restore cancelled");
+}
+
+JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const SnapshotReads& reads,
+                               JobSteps& steps)
+{
+    HistoryEntry entry;
+    entry.kind = HistoryKind::BeforeRestore;
+    entry.time = ctx.wallClock();
+    const NewEntryFolder created = createEntryFolder(folder, entry.time);
+    if (created.path.isEmpty()) {
+        return failWith(ctx, FailureKind::DiskWrite, snapshotFailedText());
+    }
+    entry.path = created.path;
+    EntryUnderway underway(entry);
+
+    const auto failed = [&](FailureKind kind) { return failWith(ctx, kind, snapshotFailedText()); };
+    if (reads.system) {
+        const JobOutcome system = BackupSystem(ctx, underway.path(), steps);
+        if (!system.succeeded) {
+            return failed(system.kind);
+        }
+    }
+    if (!reads.recipes.isEmpty()) {
+        const QList<int> chosen = reads.recipes;
+        const qint16 limit = qint16(*std::max_element(chosen.cbegin(), chosen.cend()));
+        const JobOutcome recipes = BackupRecipes(
+            ctx, underway.path(), [chosen](int r) { return chosen.contains(r); }, limit, steps);
+        if (!recipes.succeeded) {
+            return failed(recipes.kind);
+        }
+    }
+    if (!underway.keep()) {
+        return failed(FailureKind::DiskWrite);
+    }
+    return JobOutcome::success(QStringLiteral("Finished"));
+}
+
+} // namespace zcv
