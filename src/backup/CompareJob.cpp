@@ -140,7 +140,7 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
                               const std::function<void()>& beforeCompare)
 {
-    if (const auto why = settleBackupFolder(folder, QStringLiteral("Restore"))) {
+    if (const auto why = settleBackupFolder(request.folder, QStringLiteral("Restore"))) {
         return failWith(ctx, *why);
     }
     // The files are read once: the compare expects what the restore's plans wrote.

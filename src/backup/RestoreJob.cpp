@@ -1,5 +1,7 @@
 #include "RestoreJob.h"
 
+#include "BackupFolderLock.h"
+#include "BackupHistory.h"
 #include "RestoreSnapshot.h"
 #include "UnitReads.h"
 
@@ -45,6 +47,12 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
         const qint16 limit = recipes.isEmpty() ? 0 : qint16(recipes.last());
         JobSteps steps = plannedReads(
             snapshotPart, !reads.system, [recipes](int r) { return recipes.contains(r); }, limit);
+        // The snapshot writes into the backup folder's history: no backup may replace files
+        // there meanwhile.
+        BackupFolderLock lock(historyOwner(request.folder));
+        if (lock.tryLock() == BackupFolderLock::Result::Held) {
+            return failWith(ctx, folderInUse(lock.holder(), QStringLiteral("Restore")));
+        }
         const JobOutcome snapshot = takeRestoreSnapshot(ctx, request.folder, reads, steps);
         if (!snapshot.succeeded) {
             return snapshot;
@@ -59,6 +67,9 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
 
 JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request)
 {
+    if (const auto why = settleBackupFolder(request.folder, QStringLiteral("Restore"))) {
+        return failWith(ctx, *why);
+    }
     RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
     return runRestore(ctx, request, files);
 }
