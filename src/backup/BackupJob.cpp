@@ -1,6 +1,7 @@
 #include "BackupJob.h"
 
 #include "BackupFiles.h"
+#include "LikelyBackupReads.h"
 #include "NumberText.h"
 
 #include <QFile>
@@ -48,6 +49,8 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
     const TransferModeScope mode(ctx.link, request.mode);
     JobSteps reads =
         plannedReads(ctx.events, request.recipesOnly, request.chosen, request.recipeLimit);
+    reads.setLikelyTotal(likelyBackupReads(request.folder, request.recipesOnly, request.chosen,
+                                           request.recipeLimit, ctx.wallClock(), ctx.locale));
     if (!request.recipesOnly) {
         const JobOutcome system = BackupSystem(ctx, request.folder, reads);
         if (!system.succeeded) {
