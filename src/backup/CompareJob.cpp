@@ -133,22 +133,22 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
     return compareWithFiles(ctx, request, files);
 }
 
-JobOutcome runVerifiedRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
-                              TransferMode mode, const std::function<void()>& beforeCompare)
+JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
+                              const std::function<void()>& beforeCompare)
 {
     // The files are read once: the compare expects what the restore's plans wrote.
-    RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
-    JobOutcome restored = runRestore(ctx, files, recipesOnly, mode);
+    RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
+    JobOutcome restored = runRestore(ctx, request, files);
     if (!restored.succeeded) {
         return restored;
     }
     beforeCompare();
-    CompareRequest request;
-    request.folder = folder;
-    request.recipesOnly = recipesOnly;
-    request.fileRecipesOnly = true;
-    request.mode = mode;
-    JobOutcome compared = compareWithFiles(ctx, request, files);
+    CompareRequest compare;
+    compare.folder = request.folder;
+    compare.recipesOnly = request.recipesOnly;
+    compare.fileRecipesOnly = true;
+    compare.mode = request.mode;
+    JobOutcome compared = compareWithFiles(ctx, compare, files);
     std::optional<Comparison> comparison;
     if (const Comparison* c = compared.dataAs<Comparison>()) {
         comparison = *c;

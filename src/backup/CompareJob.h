@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Comparison.h"
+#include "RestoreJob.h"
 #include "UnitReads.h"
 
 namespace zcv {
@@ -34,12 +35,13 @@ struct VerifiedRestore
     std::optional<Comparison> comparison;
 };
 
-// A restore proven: the restore, and when it ended "Finished", the compare of the unit with the
-// same files over the recipes they hold, in the same mode. beforeCompare runs between the two.
+// A restore proven: the restore (after its snapshot, when asked for), and when it ended
+// "Finished", the compare of the unit with the same files over the recipes they hold, in the
+// same mode. beforeCompare runs between the two.
 // A failed restore is the outcome as it is; after it the outcome is the compare's, with a
 // VerifiedRestore as its data (also when the unit could not be read back).
 JobOutcome runVerifiedRestore(
-    JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode,
+    JobContext& ctx, const RestoreRequest& request,
     const std::function<void()>& beforeCompare = [] {});
 
 } // namespace zcv

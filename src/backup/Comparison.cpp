@@ -11,11 +11,6 @@ namespace {
 // "Password": a secret, compared but never shown.
 constexpr int PasswordParameter = 104;
 
-std::optional<QByteArray> valueAt(const QList<QByteArray>& values, int i)
-{
-    return i < values.size() ? std::optional<QByteArray>(values[i]) : std::nullopt;
-}
-
 std::optional<QByteArray> valueOf(const QMap<int, QByteArray>& values, int parameter)
 {
     const auto it = values.constFind(parameter);
@@ -59,34 +54,60 @@ bool sameValue(const QByteArray& a, const QByteArray& b)
 
 Comparison compareSides(const ComparedSides& sides)
 {
+    // The unit's values are in table order: numbered, they compare as the files' values do.
+    const ParameterTables& t = parameterTables();
+    QMap<int, QMap<int, QByteArray>> file = sides.fileRecipes;
+    QMap<int, QMap<int, QByteArray>> unit;
+    for (qsizetype i = 0; i < sides.unitSystem.size() && i < t.SystemParamCount; ++i) {
+        unit[0].insert(ParameterTables::FirstSystemParameter + int(i), sides.unitSystem[i]);
+    }
+    for (auto it = sides.unitRecipes.cbegin(); it != sides.unitRecipes.cend(); ++it) {
+        QMap<int, QByteArray>& recipe = unit[it.key()];
+        for (qsizetype i = 0; i < it->size() && i < t.RecipeParamCount; ++i) {
+            recipe.insert(t.RecipeParamNumbers[i], it->at(i));
+        }
+    }
+    if (sides.fileSystem) {
+        file.insert(0, *sides.fileSystem);
+    }
+    return compareValues(file, unit, sides.fileSystem.has_value());
+}
+
+Comparison compareValues(const QMap<int, QMap<int, QByteArray>>& file,
+                         const QMap<int, QMap<int, QByteArray>>& unit, bool system)
+{
     const ParameterTables& t = parameterTables();
     Comparison c;
-    if (sides.fileSystem) {
+    if (system) {
+        const QMap<int, QByteArray> fileSystem = file.value(0);
+        const QMap<int, QByteArray> unitSystem = unit.value(0);
         for (int i = 0; i < t.SystemParamCount; ++i) {
             const int p = ParameterTables::FirstSystemParameter + i;
-            auto file = valueOf(*sides.fileSystem, p);
-            auto unit = valueAt(sides.unitSystem, i);
-            if (!file && !unit) {
+            auto f = valueOf(fileSystem, p);
+            auto u = valueOf(unitSystem, p);
+            if (!f && !u) {
                 continue;
             }
-            ComparedValue v = valuePair(0, t.SystemParamNames[i], std::move(file), std::move(unit));
+            ComparedValue v = valuePair(0, t.SystemParamNames[i], std::move(f), std::move(u));
             v.secret = p == PasswordParameter;
             c.values.append(v);
         }
     }
-    QList<int> recipes = sides.fileRecipes.keys() + sides.unitRecipes.keys();
+    QList<int> recipes = file.keys() + unit.keys();
     std::sort(recipes.begin(), recipes.end());
     recipes.erase(std::unique(recipes.begin(), recipes.end()), recipes.end());
     for (const int r : recipes) {
-        const bool inFile = sides.fileRecipes.contains(r);
-        const bool inUnit = sides.unitRecipes.contains(r);
+        if (r == 0) {
+            continue;
+        }
+        const bool inFile = file.contains(r);
+        const bool inUnit = unit.contains(r);
         if (inFile && inUnit) {
             for (int i = 0; i < t.RecipeParamCount; ++i) {
-                auto file = valueOf(sides.fileRecipes[r], t.RecipeParamNumbers[i]);
-                auto unit = valueAt(sides.unitRecipes[r], i);
-                if (file || unit) {
-                    c.values.append(
-                        valuePair(r, t.RecipeParamNames[i], std::move(file), std::move(unit)));
+                auto f = valueOf(file[r], t.RecipeParamNumbers[i]);
+                auto u = valueOf(unit[r], t.RecipeParamNumbers[i]);
+                if (f || u) {
+                    c.values.append(valuePair(r, t.RecipeParamNames[i], std::move(f), std::move(u)));
                 }
             }
             continue;
@@ -100,7 +121,7 @@ Comparison compareSides(const ComparedSides& sides)
     return c;
 }
 
-QStringList differenceLines(const Comparison& comparison)
+QStringList differenceLines(const Comparison& comparison, const SideNames& sides)
 {
     QStringList lines;
     for (const ComparedValue& v : comparison.values) {
@@ -111,16 +132,17 @@ QStringList differenceLines(const Comparison& comparison)
             v.recipe == 0 ? QStringLiteral("System") : QStringLiteral("Recipe %1").arg(v.recipe);
         switch (v.kind) {
         case ComparedValue::OnlyInFile:
-            lines.append(where + QStringLiteral("  only in file"));
+            lines.append(where + QStringLiteral("  only in ") + sides.file);
             break;
         case ComparedValue::OnlyInUnit:
-            lines.append(where + QStringLiteral("  only in unit"));
+            lines.append(where + QStringLiteral("  only in ") + sides.unit);
             break;
         case ComparedValue::Value:
             lines.append(v.secret
                              ? QStringLiteral("%1  %2  differs").arg(where, v.parameter)
-                             : QStringLiteral("%1  %2  file: %3  unit: %4")
-                                   .arg(where, v.parameter, sideText(v.file), sideText(v.unit)));
+                             : QStringLiteral("%1  %2  %3: %4  %5: %6")
+                                   .arg(where, v.parameter, sides.file, sideText(v.file),
+                                        sides.unit, sideText(v.unit)));
             break;
         }
     }

@@ -47,14 +47,26 @@ struct ComparedSides
 // Field by field, the system parameters first, then the recipes in ascending order.
 Comparison compareSides(const ComparedSides& sides);
 
+// The same with both sides by recipe (0: the system parameters, compared only when system),
+// by parameter number.
+Comparison compareValues(const QMap<int, QMap<int, QByteArray>>& file,
+                         const QMap<int, QMap<int, QByteArray>>& unit, bool system);
+
 // Values as the unit stores them: two numbers are equal by value ("20" and "20.0"), any other
 // text only as the same text.
 bool sameValue(const QByteArray& a, const QByteArray& b);
 
+// How the lines name the two sides.
+struct SideNames
+{
+    QString file = QStringLiteral("file");
+    QString unit = QStringLiteral("unit");
+};
+
 // One line per difference:
 //   "Recipe 3  Moisture gain  file: 400  unit: 401", "System  Password  differs",
 //   "Recipe 7  only in file"
-QStringList differenceLines(const Comparison& comparison);
+QStringList differenceLines(const Comparison& comparison, const SideNames& sides = {});
 // "No differences", "1 difference" or "N differences".
 QString differenceSummary(int differences);
 

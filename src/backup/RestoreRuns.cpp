@@ -206,9 +206,15 @@ RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& cl
 
 JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode)
 {
+    JobSteps steps(ctx.events, files.system.restoreSteps() + files.recipes.restoreSteps());
+    return runRestore(ctx, files, recipesOnly, mode, steps);
+}
+
+JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode,
+                      JobSteps& steps)
+{
     const TransferModeScope transfer(ctx.link, mode);
     ctx.status.clear();
-    JobSteps steps(ctx.events, files.system.restoreSteps() + files.recipes.restoreSteps());
     if (!recipesOnly) {
         const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan);
         if (!system.succeeded) {

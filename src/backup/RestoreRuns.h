@@ -20,8 +20,9 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder);
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps);
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder);
 
-// Restore pressed: the system run (unless recipesOnly), then the recipe run when the system run
-// succeeded, exchanging the commands in the given mode.
+// The restore runs alone: the system run (unless recipesOnly), then the recipe run when the
+// system run succeeded, exchanging the commands in the given mode. Restore pressed runs them
+// after a snapshot of the unit (RestoreJob.h).
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
                       TransferMode mode = TransferMode::Paced);
 
@@ -39,5 +40,8 @@ RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& cl
 
 // runRestore on files read before.
 JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode);
+// The same, each value written a step of steps.
+JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode,
+                      JobSteps& steps);
 
 } // namespace zcv

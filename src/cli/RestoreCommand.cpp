@@ -1,4 +1,4 @@
-// zcv restore [--port PORT] --dir DIR [--recipes-only] [--fast] [--verify]
+// zcv restore [--port PORT] --dir DIR [--recipes-only] [--fast] [--verify] [--no-snapshot]
 
 #include "CompareOutput.h"
 #include "Subcommand.h"
@@ -6,7 +6,7 @@
 
 #include "backup/CompareJob.h"
 #include "backup/ParameterTables.h"
-#include "backup/RestoreRuns.h"
+#include "backup/RestoreJob.h"
 
 namespace zcv::cli {
 
@@ -14,7 +14,8 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
 {
     SubcommandParser parser(command);
     parser.addPortOption();
-    parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder of the backup files."),
+    parser.addOption({QStringLiteral("dir"),
+                      QStringLiteral("Folder of the backup files, or an entry of its History."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("recipes-only"),
                       QStringLiteral("Restore the recipes only, not the system parameters.")});
@@ -23,15 +24,20 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
                       QStringLiteral("After a restore that finished, compare the controller with "
                                      "the files as \"zcv compare\" does, over the recipes the "
                                      "file holds; exit 1 on any difference.")});
+    parser.addOption({QStringLiteral("no-snapshot"),
+                      QStringLiteral("Do not first save what the restore overwrites into a "
+                                     "\"before restore\" entry of the folder's History.")});
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
     }
     parser.positional(0, {});
-    const QString dir = parser.required(QStringLiteral("dir"));
+    RestoreRequest request;
+    request.folder = parser.required(QStringLiteral("dir"));
     const PortChoice port = parser.port(env.configPath);
-    const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+    request.recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
+    request.mode = parser.transferMode();
+    request.snapshot = !parser.isSet(QStringLiteral("no-snapshot"));
     const bool verify = parser.isSet(QStringLiteral("verify"));
-    const TransferMode mode = parser.transferMode();
 
     InitParameterTables();
     CliSession session(env);
@@ -39,13 +45,11 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
         return ExitJobFailed;
     }
     if (!verify) {
-        return session.runJob(
-            [&](JobContext& ctx) { return runRestore(ctx, dir, recipesOnly, mode); });
+        return session.runJob([&](JobContext& ctx) { return runRestore(ctx, request); });
     }
     // The compare's reading texts stay off standard output; its result goes there.
     const JobOutcome outcome = session.run([&](JobContext& ctx) {
-        return runVerifiedRestore(ctx, dir, recipesOnly, mode,
-                                  [&] { session.setStatusPrinted(false); });
+        return runVerifiedRestore(ctx, request, [&] { session.setStatusPrinted(false); });
     });
     const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
     if (verified && verified->comparison) {

@@ -19,7 +19,8 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Save the controller's parameters to Recipes.ZC5 and System.ZC5 in DIR."),
          runBackupCommand},
         {QStringLiteral("restore"),
-         QStringLiteral("[--port PORT] --dir DIR [--recipes-only] [--fast] [--verify]"),
+         QStringLiteral("[--port PORT] --dir DIR [--recipes-only] [--fast] [--verify] "
+                        "[--no-snapshot]"),
          QStringLiteral("Write the backup files in DIR back into the controller."),
          runRestoreCommand},
         {QStringLiteral("compare"),
@@ -27,6 +28,10 @@ const QList<Subcommand>& subcommands()
                         "[--fast]"),
          QStringLiteral("Compare the controller with the backup files in DIR, field by field."),
          runCompareCommand},
+        {QStringLiteral("diff"), QStringLiteral("DIR_A DIR_B [--recipes-only]"),
+         QStringLiteral("Compare the backups in DIR_A and DIR_B, field by field, as a restore of "
+                        "each would write them."),
+         runDiffCommand},
         {QStringLiteral("mixlog"), QStringLiteral("[--port PORT] --file FILE"),
          QStringLiteral("Append the controller's mix log to FILE."), runMixLogCommand},
         {QStringLiteral("mixlog-export"), QStringLiteral("FILE --csv OUT [--semicolon]"),

@@ -37,6 +37,7 @@ int runSystemReportCommand(const Subcommand&, const QStringList&, CliEnvironment
 int runBackupCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runRestoreCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runCompareCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runDiffCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogExportCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogStatsCommand(const Subcommand&, const QStringList&, CliEnvironment&);

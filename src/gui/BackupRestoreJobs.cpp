@@ -1,7 +1,7 @@
 #include "BackupRestoreJobs.h"
 
 #include "backup/BackupJob.h"
-#include "backup/RestoreRuns.h"
+#include "backup/RestoreJob.h"
 
 namespace zcv::gui {
 
@@ -87,11 +87,9 @@ void BackupRestoreJobs::okButton_Click()
 
 void BackupRestoreJobs::CmdRestore_Click()
 {
-    const QString folder = folders_->path();
-    const bool recipesOnly = page_.OptionRecipe->isChecked();
-    const TransferMode mode = transferMode_();
-    jobs_.run(JobKind::Restore,
-              [&](JobContext& ctx) { return runRestore(ctx, folder, recipesOnly, mode); });
+    const RestoreRequest request{folders_->path(), page_.OptionRecipe->isChecked(),
+                                 transferMode_(), true};
+    jobs_.run(JobKind::Restore, [&](JobContext& ctx) { return runRestore(ctx, request); });
 }
 
 } // namespace zcv::gui
