@@ -7,11 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace zcv {
 namespace {
+
+// Far above a sound Recipes.ZC5 (99 lines of 26 values): what is larger is no earlier backup.
+constexpr qint64 MaxEarlierFileSize = 1024 * 1024;
 
 QByteArray firstLineOf(const QString& path)
 {
@@ -29,6 +33,11 @@ JobSteps::LikelyTotal likelyBackupReads(const QString& folder, bool recipesOnly,
                                         const QDateTime& when, const QLocale& locale)
 {
     const QString path = QDir(folder).filePath(QLatin1String(RecipeFileName));
+    // Only a plain file: a device or a pipe in its place would never end.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxEarlierFileSize) {
+        return {};
+    }
     const QString unit = unitOfHeaderLine(firstLineOf(path).trimmed());
     if (unit.isEmpty()) {
         return {};

@@ -1,6 +1,7 @@
 #include "RestoreJob.h"
 
 #include "RestoreSnapshot.h"
+#include "UnitReads.h"
 
 namespace zcv {
 namespace {

@@ -74,6 +74,12 @@ QVariant CompareTableModel::data(const QModelIndex& index, int role) const
     const ComparedValue& value = comparison_.values[shownRows_[index.row()]];
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == 1 && value.kind != ComparedValue::Value &&
+            !sideCaptions_[0].isEmpty()) {
+            // "only in A": the side's own caption in place of "file" or "unit".
+            return QStringLiteral("only in %1")
+                .arg(sideCaptions_[value.kind == ComparedValue::OnlyInFile ? 0 : 1]);
+        }
         return QString::fromLatin1(compareTableRow(value).value(index.column()));
     case Qt::FontRole:
         if (value.differs) {

@@ -21,7 +21,8 @@ public:
 
     void setOnlyDifferences(bool only);
     bool onlyDifferences() const { return onlyDifferences_; }
-    // The captions of the two value columns: "File" and "Unit" unless set.
+    // The names of the two sides, for the value columns' captions ("File" and "Unit" unless
+    // set) and a recipe on one side only ("only in A").
     void setSideCaptions(const QString& first, const QString& second);
 
     int rowCount(const QModelIndex& parent = {}) const override;
