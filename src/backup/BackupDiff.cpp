@@ -96,8 +96,7 @@ BackupDiff compareBackupFolders(const QString& dirA, const QString& dirB, bool r
     if (!b) {
         return diff;
     }
-    diff.comparison =
-        compareValues(restoredValues(*a, *b), restoredValues(*b, *a), !recipesOnly);
+    diff.comparison = compareValues(restoredValues(*a, *b), restoredValues(*b, *a), !recipesOnly);
     return diff;
 }
 

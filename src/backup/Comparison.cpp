@@ -107,7 +107,8 @@ Comparison compareValues(const QMap<int, QMap<int, QByteArray>>& file,
                 auto f = valueOf(file[r], t.RecipeParamNumbers[i]);
                 auto u = valueOf(unit[r], t.RecipeParamNumbers[i]);
                 if (f || u) {
-                    c.values.append(valuePair(r, t.RecipeParamNames[i], std::move(f), std::move(u)));
+                    c.values.append(
+                        valuePair(r, t.RecipeParamNames[i], std::move(f), std::move(u)));
                 }
             }
             continue;
@@ -138,11 +139,10 @@ QStringList differenceLines(const Comparison& comparison, const SideNames& sides
             lines.append(where + QStringLiteral("  only in ") + sides.unit);
             break;
         case ComparedValue::Value:
-            lines.append(v.secret
-                             ? QStringLiteral("%1  %2  differs").arg(where, v.parameter)
-                             : QStringLiteral("%1  %2  %3: %4  %5: %6")
-                                   .arg(where, v.parameter, sides.file, sideText(v.file),
-                                        sides.unit, sideText(v.unit)));
+            lines.append(v.secret ? QStringLiteral("%1  %2  differs").arg(where, v.parameter)
+                                  : QStringLiteral("%1  %2  %3: %4  %5: %6")
+                                        .arg(where, v.parameter, sides.file, sideText(v.file),
+                                             sides.unit, sideText(v.unit)));
             break;
         }
     }

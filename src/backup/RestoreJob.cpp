@@ -36,9 +36,8 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
     const TransferModeScope transfer(ctx.link, request.mode);
     ctx.status.clear();
     const qint64 writes = files.system.restoreSteps() + files.recipes.restoreSteps();
-    const SnapshotReads reads = request.snapshot
-                                    ? snapshotReadsFor(files, request.recipesOnly)
-                                    : SnapshotReads{};
+    const SnapshotReads reads =
+        request.snapshot ? snapshotReadsFor(files, request.recipesOnly) : SnapshotReads{};
     qint64 read = 0;
     if (!reads.isEmpty()) {
         PartOfJob snapshotPart(ctx.events, QStringLiteral("Snapshot: "), 0, writes);

@@ -17,16 +17,40 @@ QList<int> writtenRecipes(const BackupFileValues& file)
     return recipes;
 }
 
-// A snapshot that was not saved whole must not pass for one: without its entry.ini the entry is
-// listed nowhere, and if it cannot be removed it says that it is incomplete.
-void discard(HistoryEntry entry)
+// An entry being filled. Unless it is kept, it goes again however the snapshot is left (a
+// failure, or the program shutting down under it): a snapshot that was not saved whole must not
+// pass for one. Without its entry.ini it is listed nowhere; one that cannot be removed says that
+// it is incomplete.
+class EntryUnderway
 {
-    if (QDir(entry.path).removeRecursively()) {
-        return;
+public:
+    explicit EntryUnderway(HistoryEntry entry) : entry_(std::move(entry)) {}
+    ~EntryUnderway()
+    {
+        if (!kept_ && !QDir(entry_.path).removeRecursively()) {
+            entry_.kind = HistoryKind::Incomplete;
+            writeEntryFile(entry_);
+        }
     }
-    entry.kind = HistoryKind::Incomplete;
-    writeEntryFile(entry);
-}
+    EntryUnderway(const EntryUnderway&) = delete;
+    EntryUnderway& operator=(const EntryUnderway&) = delete;
+
+    const QString& path() const { return entry_.path; }
+    // Writes entry.ini, describing the files now in the entry; the entry stays once that worked.
+    bool keep()
+    {
+        const HistoryEntry described = describeBackupFiles(entry_.path);
+        entry_.unit = described.unit;
+        entry_.recipes = described.recipes;
+        entry_.files = described.files;
+        kept_ = writeEntryFile(entry_);
+        return kept_;
+    }
+
+private:
+    HistoryEntry entry_;
+    bool kept_ = false;
+};
 
 } // namespace
 
@@ -62,13 +86,11 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
         return failWith(ctx, FailureKind::DiskWrite, snapshotFailedText());
     }
     entry.path = created.path;
+    EntryUnderway underway(entry);
 
-    const auto failed = [&](FailureKind kind) {
-        discard(entry);
-        return failWith(ctx, kind, snapshotFailedText());
-    };
+    const auto failed = [&](FailureKind kind) { return failWith(ctx, kind, snapshotFailedText()); };
     if (reads.system) {
-        const JobOutcome system = BackupSystem(ctx, entry.path, steps);
+        const JobOutcome system = BackupSystem(ctx, underway.path(), steps);
         if (!system.succeeded) {
             return failed(system.kind);
         }
@@ -77,16 +99,12 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
         const QList<int> chosen = reads.recipes;
         const qint16 limit = qint16(*std::max_element(chosen.cbegin(), chosen.cend()));
         const JobOutcome recipes = BackupRecipes(
-            ctx, entry.path, [chosen](int r) { return chosen.contains(r); }, limit, steps);
+            ctx, underway.path(), [chosen](int r) { return chosen.contains(r); }, limit, steps);
         if (!recipes.succeeded) {
             return failed(recipes.kind);
         }
     }
-    const HistoryEntry described = describeBackupFiles(entry.path);
-    entry.unit = described.unit;
-    entry.recipes = described.recipes;
-    entry.files = described.files;
-    if (!writeEntryFile(entry)) {
+    if (!underway.keep()) {
         return failed(FailureKind::DiskWrite);
     }
     return JobOutcome::success(QStringLiteral("Finished"));

@@ -62,7 +62,7 @@ QString usageText()
         "zcv compare (and restore --verify after its restore) prints one line per difference,\n"
         "then \"No differences\" or \"N difference(s)\"; differences make it exit 1. --fast takes\n"
         "each reply as soon as it is complete, for controllers that answer at once.\n"
-        "zcv diff compares two backup folders offline, with A: and B: in place of file: and unit:.\n"
+        "zcv diff compares two backup folders offline: A: and B: in place of file: and unit:.\n"
         "zcv restore first reads what it will overwrite into a \"before restore\" entry of the\n"
         "folder's History (--no-snapshot leaves that out); --dir may name such an entry.\n"
         "zcv mixlog-export and mixlog-stats read a file that zcv mixlog wrote and need no port;\n"

@@ -250,7 +250,8 @@ void TestCompare::verifiedRestoreFindsTheWriteTheUnitDropped()
     }
     UnitBench b(other);
     b.peer.unit().faults().at.append({'W', 2, 20, zsim::CommandFault::Unstored});
-    const JobOutcome outcome = runVerifiedRestore(b.context, {dir.path(), true, TransferMode::Fast, false});
+    const JobOutcome outcome =
+        runVerifiedRestore(b.context, {dir.path(), true, TransferMode::Fast, false});
     const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
     QVERIFY(verified && verified->comparison);
     QCOMPARE(verified->restored.text, QStringLiteral("Finished"));
@@ -285,9 +286,8 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     UnitBench silent(zsim::UnitState::makeDefault(true, 0));
     silent.peer.unit().faults().silent = true;
     comparing = false;
-    const JobOutcome failed =
-        runVerifiedRestore(silent.context, {dir.path(), false, TransferMode::Paced, false},
-                           [&] { comparing = true; });
+    const JobOutcome failed = runVerifiedRestore(
+        silent.context, {dir.path(), false, TransferMode::Paced, false}, [&] { comparing = true; });
     QCOMPARE(failed.text, QStringLiteral("Comms error - please check"));
     QCOMPARE(failed.kind, FailureKind::NoAnswer);
     QVERIFY(!comparing);

@@ -85,6 +85,7 @@ private slots:
     void snapshotHoldsWhatTheRestoreOverwrites();
     void failedSnapshotWritesNothing_data();
     void failedSnapshotWritesNothing();
+    void closingMidSnapshotLeavesNoEntry();
     void nothingToOverwriteTakesNoSnapshot_data();
     void nothingToOverwriteTakesNoSnapshot();
 };
@@ -96,8 +97,7 @@ void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites_data()
     QTest::newRow("full") << false
                           << QStringList{"Snapshot: System parameters", "Snapshot: Recipes",
                                          "System parameters", "Recipes"};
-    QTest::newRow("recipes only") << true
-                                  << QStringList{"Snapshot: Recipes", "Recipes"};
+    QTest::newRow("recipes only") << true << QStringList{"Snapshot: Recipes", "Recipes"};
 }
 
 void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites()
@@ -159,11 +159,9 @@ void TestRestoreSnapshot::failedSnapshotWritesNothing_data()
     using Arrange = std::function<void(UnitBench&, const QString&)>;
     // Root writes into any folder, so a file where History/ belongs stands for a folder that
     // takes no entry.
-    QTest::newRow("history cannot be created")
-        << Arrange([](UnitBench&, const QString& dir) {
-               writeFile(QDir(dir).filePath(HistoryFolderName), "a file");
-           })
-        << FailureKind::DiskWrite;
+    QTest::newRow("history cannot be created") << Arrange([](UnitBench&, const QString& dir) {
+        writeFile(QDir(dir).filePath(HistoryFolderName), "a file");
+    }) << FailureKind::DiskWrite;
     QTest::newRow("unit silent") << Arrange([](UnitBench& b, const QString&) {
         b.peer.unit().faults().silent = true;
     }) << FailureKind::NoAnswer;
@@ -192,6 +190,21 @@ void TestRestoreSnapshot::failedSnapshotWritesNothing()
     QVERIFY(readHistory(dir.path()).isEmpty());
     QCOMPARE(entryNames(dir.path()), QStringList());
     QCOMPARE(readFile(dir.filePath("Recipes.ZC5")), recipes);
+}
+
+void TestRestoreSnapshot::closingMidSnapshotLeavesNoEntry()
+{
+    QTemporaryDir dir;
+    backUp(restoredUnit(), dir.path());
+    UnitBench b(zsim::UnitState::makeDefault(true, 2));
+    b.clock.setPumpHook([&] {
+        if (b.peer.unit().linesHeard().contains("# R 2 4")) {
+            b.clock.requestShutdown();
+        }
+    });
+    QVERIFY_THROWS_EXCEPTION(JobInterrupted, runRestore(b.context, {dir.path()}));
+    QVERIFY(b.peer.writesHeard().isEmpty());
+    QCOMPARE(entryNames(dir.path()), QStringList());
 }
 
 void TestRestoreSnapshot::nothingToOverwriteTakesNoSnapshot_data()

@@ -71,8 +71,8 @@ void TestDiffCommand::diff_data()
     const QStringList recipesOnly{"--recipes-only"};
 
     QTest::newRow("equal, numbers by value")
-        << same << Folder{systemLine({{101, "1101.0"}}), recipes} << none << 0
-        << "No differences\n" << "";
+        << same << Folder{systemLine({{101, "1101.0"}}), recipes} << none << 0 << "No differences\n"
+        << "";
     QTest::newRow("a value") << same
                              << Folder{systemLine({{125, "7"}}),
                                        CurrentHead + recipeLine(1) + recipeLine(2, {{10, "-1"}})}
@@ -83,21 +83,24 @@ void TestDiffCommand::diff_data()
                              << "";
     QTest::newRow("the password, its values unshown")
         << same << Folder{systemLine({{104, "9999"}}), recipes} << none << 1
-        << "System  Password  differs\n1 difference\n" << "";
+        << "System  Password  differs\n1 difference\n"
+        << "";
     QTest::newRow("a recipe on one side")
         << Folder{{}, CurrentHead + recipeLine(1) + recipeLine(3)} << Folder{{}, recipes}
-        << recipesOnly << 1 << "Recipe 2  only in B\nRecipe 3  only in A\n2 differences\n" << "";
+        << recipesOnly << 1 << "Recipe 2  only in B\nRecipe 3  only in A\n2 differences\n"
+        << "";
     // Earlier recipe lines hold 24 values; gain 250 and offset 50 become 400 and -2000, and a
     // current unit is given calibration type 1.
     const QByteArray earlier = EarlierHead + recipeLine(7, {{10, "50"}, {11, "250"}}, 24);
     QTest::newRow("an earlier side against a current one, converted")
         << Folder{{}, earlier}
         << Folder{{}, CurrentHead + recipeLine(7, {{10, "-2000"}, {11, "400"}, {25, "1"}})}
-        << recipesOnly << 0 << "No differences\n" << "";
+        << recipesOnly << 0 << "No differences\n"
+        << "";
     QTest::newRow("two earlier sides, as they stand")
         << Folder{{}, earlier}
-        << Folder{{}, EarlierHead + recipeLine(7, {{10, "-2000"}, {11, "400"}}, 24)}
-        << recipesOnly << 1
+        << Folder{{}, EarlierHead + recipeLine(7, {{10, "-2000"}, {11, "400"}}, 24)} << recipesOnly
+        << 1
         << "Recipe 7  Moisture offset  A: 50  B: -2000\n"
            "Recipe 7  Moisture gain  A: 250  B: 400\n"
            "2 differences\n"
@@ -105,13 +108,15 @@ void TestDiffCommand::diff_data()
     QTest::newRow("a missing system file") << same << Folder{{}, recipes} << none << 1 << ""
                                            << "zcv: Cannot read <B>/System.ZC5\n";
     QTest::newRow("recipes only need no system file")
-        << same << Folder{{}, recipes} << recipesOnly << 0 << "No differences\n" << "";
+        << same << Folder{{}, recipes} << recipesOnly << 0 << "No differences\n"
+        << "";
     QTest::newRow("a damaged file")
         << Folder{systemLine(), "no marker\r\n"} << same << none << 1 << ""
         << "zcv: Cannot read <A>/Recipes.ZC5: Recipes.ZC5 has no @ marker\n";
-    QTest::newRow("a folder that is not there")
-        << Folder{} << same << none << 1 << "" << "zcv: Cannot read folder <A>\n";
-    QTest::newRow("one folder only") << same << same << QStringList{"--only-a"} << 2 << "" << "";
+    QTest::newRow("a folder that is not there") << Folder{} << same << none << 1 << ""
+                                                << "zcv: Cannot read folder <A>\n";
+    QTest::newRow("one folder only") << same << same << QStringList{"--only-a"} << 2 << ""
+                                     << "";
 }
 
 void TestDiffCommand::diff()
@@ -151,9 +156,9 @@ void TestDiffCommand::diff()
     if (exitStatus == 2) {
         QVERIFY(io.errors().contains("DIR_A and DIR_B"));
     } else {
-        QCOMPARE(io.errors(), QString(errors)
-                                  .replace("<A>", root.filePath("A"))
-                                  .replace("<B>", root.filePath("B")));
+        QCOMPARE(
+            io.errors(),
+            QString(errors).replace("<A>", root.filePath("A")).replace("<B>", root.filePath("B")));
     }
 }
 
