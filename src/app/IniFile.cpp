@@ -86,6 +86,23 @@ std::pair<qsizetype, qsizetype> findSection(const QList<QByteArray>& lines, cons
     return {-1, -1};
 }
 
+bool writeLines(const QString& file, const Lines& file_)
+{
+    // A user's settings folder does not exist before the first choice is saved.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    // Unbuffered: a write that fails only when the buffer is flushed on commit would go
+    // unnoticed, and a cut-off copy would replace the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return false;
+    }
+    for (const QByteArray& line : file_.lines) {
+        out.write(line);
+        out.write(file_.eol);
+    }
+    return out.commit();
+}
+
 } // namespace
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& file)
@@ -137,19 +154,22 @@ bool WriteIniValue(const QString& section, const QString& key, const QString& va
             lines.insert(at, entry);
         }
     }
-    // A user's settings folder does not exist before the first choice is saved.
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    // Unbuffered: a write that fails only when the buffer is flushed on commit would go
-    // unnoticed, and a cut-off copy would replace the file.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return false;
+    return writeLines(file, file_);
+}
+
+bool RemoveIniValue(const QString& section, const QString& key, const QString& file)
+{
+    Lines file_ = readLines(file);
+    const auto [begin, end] = findSection(file_.lines, section);
+    bool removed = false;
+    for (qsizetype i = end - 1; begin >= 0 && i >= begin; --i) {
+        const auto k = keyOf(file_.lines[i]);
+        if (k && sameName(*k, key)) {
+            file_.lines.removeAt(i);
+            removed = true;
+        }
     }
-    for (const QByteArray& line : lines) {
-        out.write(line);
-        out.write(file_.eol);
-    }
-    return out.commit();
+    return !removed || writeLines(file, file_);
 }
 
 } // namespace zcv

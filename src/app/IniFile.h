@@ -18,4 +18,8 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& file);
 
+// Removes key from section; a file without it is left untouched. Returns false when the file
+// could not be written.
+bool RemoveIniValue(const QString& section, const QString& key, const QString& file);
+
 } // namespace zcv

@@ -2,6 +2,11 @@
 
 #include "JobEvents.h"
 
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
 namespace zcv {
 
 // Counts the steps of a job and reports them as its progress. The plan may shrink as the job
@@ -9,9 +14,31 @@ namespace zcv {
 class JobSteps
 {
 public:
+    // The total the job will likely reach with the unit that gave this identification, when
+    // something (an earlier backup of the same unit) tells; nothing when it cannot tell.
+    using LikelyTotal = std::function<std::optional<qint64>(const QByteArray& identification)>;
+
     explicit JobSteps(JobEvents& events, qint64 planned = 0, bool upperBound = false)
         : events_(events), progress_{QString(), 0, planned, upperBound}
     {}
+
+    void setLikelyTotal(LikelyTotal likely) { likely_ = std::move(likely); }
+    // The unit has answered its identification: a likely total below an upper bound takes its
+    // place, so that the time left reads as an estimate rather than as the longest it may take.
+    void unitIdentified(const QByteArray& identification)
+    {
+        if (!likely_ || !progress_.totalIsUpperBound || upperBound_) {
+            return;
+        }
+        const std::optional<qint64> likely = likely_(identification);
+        if (!likely || *likely >= progress_.total) {
+            return;
+        }
+        upperBound_ = progress_.total;
+        progress_.total = qMax(*likely, progress_.done);
+        progress_.totalIsUpperBound = false;
+        report();
+    }
 
     // A new stage; the count goes on.
     void beginStage(const QString& stage)
@@ -22,6 +49,12 @@ public:
     void done(qint64 steps = 1)
     {
         progress_.done += steps;
+        if (upperBound_ && progress_.done > progress_.total) {
+            // The unit holds more than the likely total said: only the bound is known again.
+            progress_.total = *upperBound_;
+            progress_.totalIsUpperBound = true;
+            upperBound_.reset();
+        }
         progress_.total = qMax(progress_.total, progress_.done);
         report();
     }
@@ -29,6 +62,9 @@ public:
     void skip(qint64 steps)
     {
         progress_.total = qMax(progress_.done, progress_.total - steps);
+        if (upperBound_) {
+            upperBound_ = qMax(progress_.done, *upperBound_ - steps);
+        }
         report();
     }
     // Nothing more is planned: the job ends with the step just made.
@@ -36,6 +72,7 @@ public:
     {
         progress_.total = progress_.done;
         progress_.totalIsUpperBound = false;
+        upperBound_.reset();
         report();
     }
 
@@ -46,6 +83,8 @@ private:
 
     JobEvents& events_;
     JobProgress progress_;
+    LikelyTotal likely_;
+    std::optional<qint64> upperBound_; // while a likely total stands in for it
 };
 
 } // namespace zcv

@@ -2,6 +2,7 @@
 
 #include "BackupFiles.h"
 #include "BackupFolderLock.h"
+#include "LikelyBackupReads.h"
 #include "NumberText.h"
 
 #include <QFile>
@@ -87,6 +88,8 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
     JobSteps reads =
         plannedReads(ctx.events, request.recipesOnly, request.chosen, request.recipeLimit);
     QStringList names;
+    reads.setLikelyTotal(likelyBackupReads(request.folder, request.recipesOnly, request.chosen,
+                                           request.recipeLimit, ctx.wallClock(), ctx.locale));
     if (!request.recipesOnly) {
         names << QLatin1String(SystemFileName);
         const JobOutcome system =

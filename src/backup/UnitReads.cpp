@@ -83,6 +83,7 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     if (const auto why = sink.identified(id.reply)) {
         return failWith(ctx, *why);
     }
+    reads.unitIdentified(id.reply);
 
     QList<QByteArray> values;
     std::optional<JobOutcome> failed;
@@ -142,6 +143,7 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
     if (const auto why = sink.identified(id.reply)) {
         return fail(*why);
     }
+    reads.unitIdentified(id.reply);
 
     for (int r = 1; r <= recipeLimit; ++r) {
         ctx.clock().pumpEvents();

@@ -6,8 +6,10 @@
 namespace zcv::gui {
 
 BackupRestoreJobs::BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
-                                     std::function<TransferMode()> transferMode, QObject* parent)
+                                     std::function<TransferMode()> transferMode,
+                                     std::function<bool()> snapshotBeforeRestore, QObject* parent)
     : QObject(parent), jobs_(jobs), page_(page), transferMode_(std::move(transferMode)),
+      snapshotBeforeRestore_(std::move(snapshotBeforeRestore)),
       folders_(new BackupFolderChooser(page.Drive1, page.DirBackup, page.TextNewDir, page.CmdNewDir,
                                        jobs.context().prompts, jobs.context().clock()))
 {
@@ -88,7 +90,7 @@ void BackupRestoreJobs::okButton_Click()
 void BackupRestoreJobs::CmdRestore_Click()
 {
     const RestoreRequest request{folders_->path(), page_.OptionRecipe->isChecked(), transferMode_(),
-                                 true};
+                                 snapshotBeforeRestore_()};
     jobs_.run(JobKind::Restore, [&](JobContext& ctx) { return runRestore(ctx, request); });
 }
 

@@ -18,9 +18,11 @@ class BackupRestoreJobs final : public QObject
 {
     Q_OBJECT
 public:
-    // transferMode tells how the next job exchanges its commands, as the menu says then.
+    // transferMode tells how the next job exchanges its commands, and snapshotBeforeRestore
+    // whether a restore first backs up what it overwrites, as the menus say then.
     BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
-                      std::function<TransferMode()> transferMode, QObject* parent);
+                      std::function<TransferMode()> transferMode,
+                      std::function<bool()> snapshotBeforeRestore, QObject* parent);
     ~BackupRestoreJobs() override;
 
     // Start-up: the recipe count box gets "99", which creates the selection dialog hidden.
@@ -42,6 +44,7 @@ private:
     WindowJobRunner& jobs_;
     BackupRestorePage& page_;
     std::function<TransferMode()> transferMode_;
+    std::function<bool()> snapshotBeforeRestore_;
     BackupFolderChooser* folders_;
     QPointer<FrmBackup> dialog_;
     // The highest recipe number the next backup asks for, fixed when Back-Up was pressed.

@@ -5,7 +5,7 @@
 #include "app/UserPrompts.h"
 #include "backup/CompareTable.h"
 
-#include <QDir>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,16 +16,20 @@
 
 namespace zcv::gui {
 
-CompareDialog::CompareDialog(Comparison comparison, const QString& folder, UserPrompts& prompts,
+CompareDialog::CompareDialog(Comparison comparison, const QString& heading, UserPrompts& prompts,
                              QWidget* parent)
     : QDialog(parent), prompts_(prompts), model_(new CompareTableModel(std::move(comparison), this))
 {
     setObjectName(QStringLiteral("CompareDialog"));
     setWindowTitle(QStringLiteral("Compare with Backup"));
-    summaryLabel = new QLabel(
-        QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(folder),
-                                     differenceSummary(model_->comparison().differences())),
-        this);
+    summaryLabel = new QLabel(QStringLiteral("%1\n%2").arg(
+                                  heading, differenceSummary(model_->comparison().differences())),
+                              this);
+    onlyDifferencesBox = new QCheckBox(QStringLiteral("Only differences"), this);
+    onlyDifferencesBox->setObjectName(QStringLiteral("onlyDifferencesBox"));
+    connect(onlyDifferencesBox, &QCheckBox::toggled, model_,
+            &CompareTableModel::setOnlyDifferences);
+    onlyDifferencesBox->setChecked(true);
     table = new QTableView(this);
     table->setModel(model_);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -43,6 +47,7 @@ CompareDialog::CompareDialog(Comparison comparison, const QString& folder, UserP
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summaryLabel);
+    layout->addWidget(onlyDifferencesBox);
     layout->addWidget(table);
     layout->addLayout(buttons);
     resize(640, 480);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -16,21 +17,25 @@ namespace zcv::gui {
 
 class CompareTableModel;
 
-// The result of "Compare with Backup...": every compared value in a table, the differences
-// marked, and a button that saves the table as CSV.
+// The result of a compare: what was compared and the count of differences above a table of
+// every compared value, the differences first and marked, by default only they; and a button
+// that saves the whole table as CSV.
 class CompareDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    CompareDialog(Comparison comparison, const QString& folder, UserPrompts& prompts,
+    // heading names the sides compared, as shown above the count.
+    CompareDialog(Comparison comparison, const QString& heading, UserPrompts& prompts,
                   QWidget* parent = nullptr);
 
     QLabel* summaryLabel = nullptr;
+    QCheckBox* onlyDifferencesBox = nullptr; // "Only differences", checked at first
     QTableView* table = nullptr;
     QPushButton* saveCsvButton = nullptr;
     QPushButton* closeButton = nullptr;
 
     const CompareTableModel& model() const { return *model_; }
+    CompareTableModel& model() { return *model_; }
 
 private:
     void saveCsvButton_Click();

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 namespace zcv::gui {
@@ -35,8 +36,8 @@ void CompareJobs::compareAction_Triggered()
         return; // the status line says why
     }
     delete dialog_;
-    dialog_ = new CompareDialog(*comparison, request.folder, parts_.jobs.context().prompts,
-                                &parts_.window);
+    dialog_ = new CompareDialog(*comparison, QDir::toNativeSeparators(request.folder),
+                                parts_.jobs.context().prompts, &parts_.window);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->show();
 }

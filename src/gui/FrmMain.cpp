@@ -10,6 +10,7 @@
 
 #include "app/FastTransferSetting.h"
 #include "app/Locale.h"
+#include "app/SnapshotSetting.h"
 #include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
 #include "reports/ReportJob.h"
@@ -86,13 +87,26 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     const auto transfer = [this] { return transferMode(); };
-    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, this);
+    const auto snapshot = [this] { return snapshotBeforeRestore(); };
+    backupRestoreJobs =
+        std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, snapshot, this);
     // A menu of its own, before "Help", so the pages keep their controls where they are.
     auto* tools = new QMenu(QStringLiteral("Tools"), this);
     menuBar()->insertMenu(MnuHelp, tools);
     compareJobs = std::make_unique<CompareJobs>(
         CompareJobs::Parts{*jobs_, *tools, backupRestoreJobs->folders(),
                            *backupRestore->OptionRecipe, transfer, *this});
+    historyJobs = std::make_unique<HistoryJobs>(HistoryJobs::Parts{
+        *jobs_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
+    // A preference for the next restore, saved at once, like "Fast transfer".
+    tools->addSeparator();
+    MnuSnapshotBeforeRestore =
+        tools->addAction(QStringLiteral("Back up the unit before a restore"));
+    MnuSnapshotBeforeRestore->setObjectName(QStringLiteral("MnuSnapshotBeforeRestore"));
+    MnuSnapshotBeforeRestore->setCheckable(true);
+    MnuSnapshotBeforeRestore->setChecked(true);
+    connect(MnuSnapshotBeforeRestore, &QAction::triggered, this,
+            [this](bool checked) { saveSnapshotBeforeRestore(run_.ConfigPath, checked); });
     connectJobs();
 
     fitIntoFrame();
@@ -188,12 +202,18 @@ void FrmMain::Form_Load()
     run_.ConfigPath = configPathIn(programFolder_);
     ports_.SetComPort();
     MnuFastTransfer->setChecked(readFastTransfer(run_.ConfigPath));
+    MnuSnapshotBeforeRestore->setChecked(readSnapshotBeforeRestore(run_.ConfigPath));
     InitParameterTables();
 }
 
 TransferMode FrmMain::transferMode() const
 {
     return transferModeFor(MnuFastTransfer->isChecked());
+}
+
+bool FrmMain::snapshotBeforeRestore() const
+{
+    return MnuSnapshotBeforeRestore->isChecked();
 }
 
 std::optional<JobOutcome> FrmMain::runJob(JobKind kind, const LineSession::Job& job)

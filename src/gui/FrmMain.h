@@ -6,6 +6,7 @@
 #include "FirmwareUpgradePage.h"
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
+#include "HistoryJobs.h"
 #include "MixLogPage.h"
 #include "WindowJobRunner.h"
 
@@ -58,6 +59,9 @@ public:
     // How the backup, the restore and the compare exchange their commands: fast when the
     // "Fast transfer" entry is checked.
     TransferMode transferMode() const;
+    // Whether a restore first backs up what it will overwrite in the unit, as the "Back up the
+    // unit before a restore" entry says.
+    bool snapshotBeforeRestore() const;
     JobContext& jobContext() { return jobs_->context(); }
 
     // The open help window, if any.
@@ -72,10 +76,12 @@ public:
     std::unique_ptr<FormatFilesPage> formatFiles;
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
+    std::unique_ptr<HistoryJobs> historyJobs;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
-    QAction* MnuAssignPorts = nullptr;  // "Assign Ports...", after the ports
-    QAction* MnuTraceLine = nullptr;    // "Trace line to file...", checked while tracing
-    QAction* MnuFastTransfer = nullptr; // checkable, below the ports
+    QAction* MnuAssignPorts = nullptr;           // "Assign Ports...", after the ports
+    QAction* MnuTraceLine = nullptr;             // "Trace line to file...", checked while tracing
+    QAction* MnuFastTransfer = nullptr;          // checkable, below the ports
+    QAction* MnuSnapshotBeforeRestore = nullptr; // checkable, in "Tools"; on unless turned off
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge.

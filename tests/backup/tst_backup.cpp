@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace zcv;
 using namespace zcv::test;
 
@@ -105,6 +107,8 @@ private slots:
     void endOfRecipesEndsTheRun();
     void progressCountsReads_data();
     void progressCountsReads();
+    void earlierBackupTellsTheLikelyTotal_data();
+    void earlierBackupTellsTheLikelyTotal();
     void failingRecipeReadKeepsEarlierRecipes();
     void failingSystemReadStopsTheFullBackup();
     void silentUnit();
@@ -218,6 +222,63 @@ void TestBackup::progressCountsReads()
     QCOMPARE(b.commandsHeard().size() - b.commandsHeard().count("*3"), reads);
     QCOMPARE(reports.first().stage, QStringLiteral("System parameters"));
     QCOMPARE(reports.last().stage, QStringLiteral("Recipes"));
+}
+
+void TestBackup::earlierBackupTellsTheLikelyTotal_data()
+{
+    QTest::addColumn<int>("earlierRecipes"); // 0: no earlier Recipes.ZC5
+    QTest::addColumn<bool>("earlierOfThisUnit");
+    QTest::addColumn<bool>("recipesOnly");
+    QTest::addColumn<int>("likely"); // the total once the unit has answered; 0: none
+    QTest::addColumn<bool>("fallsBack");
+
+    // The unit holds 3 recipes; "?11" at the first read of recipe 4 ends the run.
+    QTest::newRow("earlier file of this unit") << 3 << true << false << 46 + 3 * 25 + 1 << false;
+    QTest::newRow("recipes only") << 3 << true << true << 3 * 25 + 1 << false;
+    QTest::newRow("the unit holds more now") << 2 << true << false << 46 + 2 * 25 + 1 << true;
+    QTest::newRow("earlier file of another unit") << 3 << false << false << 0 << false;
+    QTest::newRow("no earlier file") << 0 << true << false << 0 << false;
+}
+
+void TestBackup::earlierBackupTellsTheLikelyTotal()
+{
+    QFETCH(int, earlierRecipes);
+    QFETCH(bool, earlierOfThisUnit);
+    QFETCH(bool, recipesOnly);
+    QFETCH(int, likely);
+    QFETCH(bool, fallsBack);
+
+    BackupBench b(true, 3);
+    if (earlierRecipes > 0) {
+        BackupBench earlier(earlierOfThisUnit, earlierRecipes);
+        QVERIFY(earlier.backup(true, all()).succeeded);
+        writeFile(b.dir.filePath("Recipes.ZC5"), readFile(earlier.dir.filePath("Recipes.ZC5")));
+    }
+    QVERIFY(b.backup(recipesOnly, all()).succeeded);
+
+    const int planned = (recipesOnly ? 0 : 46) + 99 * 25;
+    const int reads = (recipesOnly ? 0 : 46) + 3 * 25 + 1;
+    const QList<JobProgress>& reports = b.events.reports;
+    QCOMPARE(reports.first().total, planned);
+    QVERIFY(reports.first().totalIsUpperBound);
+    // From the first read on, the time left is "about" the likely total, or "up to" the plan.
+    const auto firstRead = std::find_if(reports.begin(), reports.end(),
+                                        [](const JobProgress& p) { return p.done == 1; });
+    QVERIFY(firstRead != reports.end());
+    QCOMPARE(firstRead->total, likely > 0 ? likely : planned);
+    QCOMPARE(firstRead->totalIsUpperBound, likely == 0);
+    // Past the likely total only the plan is known again, until the unit's last recipe.
+    const auto pastLikely = std::find_if(reports.begin(), reports.end(), [&](const JobProgress& p) {
+        return likely > 0 && p.done > likely && p.done < reads;
+    });
+    QCOMPARE(pastLikely != reports.end(), fallsBack);
+    if (fallsBack) {
+        QCOMPARE(pastLikely->total, planned);
+        QVERIFY(pastLikely->totalIsUpperBound);
+    }
+    QCOMPARE(reports.last().done, reads);
+    QCOMPARE(reports.last().total, reads);
+    QVERIFY(!reports.last().totalIsUpperBound);
 }
 
 void TestBackup::failingRecipeReadKeepsEarlierRecipes()

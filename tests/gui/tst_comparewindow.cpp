@@ -11,7 +11,9 @@
 #include "gui/PageControl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFont>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -58,6 +60,8 @@ class TestCompareWindow : public QObject
     Q_OBJECT
 private slots:
     void resultInATableThatSavesAsCsv();
+    void differencesLeadTheTable_data();
+    void differencesLeadTheTable();
     void compareThatCannotReadShowsNoTable();
     void compareIsOffWhileAJobRuns();
     void fastTransferIsSavedAndUsed();
@@ -74,30 +78,37 @@ void TestCompareWindow::resultInATableThatSavesAsCsv()
     QCOMPARE(b.peer.unit().linesHeard().count("# R 0 101"), 1); // by the backup only
     CompareDialog* dialog = b.window.compareJobs->resultDialog();
     QVERIFY(dialog && dialog->isVisible());
-    const CompareTableModel& model = dialog->model();
+    QVERIFY(dialog->summaryLabel->text().endsWith(QStringLiteral("\n1 difference")));
+    // Only the difference at first; all 75 rows once the box is cleared, the difference on top.
+    CompareTableModel& model = dialog->model();
+    QVERIFY(dialog->onlyDifferencesBox->isChecked());
+    QCOMPARE(model.rowCount(), 1);
+    dialog->onlyDifferencesBox->click();
     QCOMPARE(model.rowCount(), 3 * 25);
     QCOMPARE(model.columnCount(), 5);
     QCOMPARE(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
              QStringLiteral("Unit"));
-    int marked = 0;
+    const auto cell = [&](int row, int column) {
+        return model.data(model.index(row, column), Qt::DisplayRole).toString();
+    };
+    QCOMPARE(cell(0, 1), QStringLiteral("Moisture gain"));
+    QCOMPARE(cell(0, 3), QStringLiteral("999"));
+    QCOMPARE(cell(1, 1), QStringLiteral("First Mix Time"));
     for (int row = 0; row < model.rowCount(); ++row) {
         const bool bold = model.data(model.index(row, 0), Qt::FontRole).value<QFont>().bold();
-        const QString differs = model.data(model.index(row, 4), Qt::DisplayRole).toString();
-        QCOMPARE(bold, differs == QLatin1String("yes"));
-        if (bold) {
-            ++marked;
-            QCOMPARE(model.data(model.index(row, 1), Qt::DisplayRole).toString(),
-                     QStringLiteral("Moisture gain"));
-            QCOMPARE(model.data(model.index(row, 3), Qt::DisplayRole).toString(),
-                     QStringLiteral("999"));
-        }
+        const bool tinted = model.data(model.index(row, 0), Qt::BackgroundRole).isValid();
+        QCOMPARE(bold, row == 0);
+        QCOMPARE(tinted, row == 0);
+        QCOMPARE(cell(row, 4), row == 0 ? QStringLiteral("yes") : QString());
     }
-    QCOMPARE(marked, 1);
+    dialog->onlyDifferencesBox->click();
+    QCOMPARE(model.rowCount(), 1);
 
     const QString csv = b.filePath("result.csv");
     b.prompts.saveAnswers = {csv};
     dialog->saveCsvButton->click();
     const QByteArray saved = readFile(csv);
+    // Every row in the compare's order, whatever the table shows.
     QVERIFY(saved.startsWith("Recipe,Parameter,File,Unit,Differs\r\n1,First Mix Time,"));
     QVERIFY(saved.contains("\r\n2,Moisture gain,402,999,yes\r\n"));
     QCOMPARE(saved.count("\r\n"), 1 + 3 * 25);
@@ -113,6 +124,61 @@ void TestCompareWindow::resultInATableThatSavesAsCsv()
     QCOMPARE(b.prompts.messages.last(),
              QStringLiteral("The table could not be saved - please check the file name"));
 #endif
+}
+
+void TestCompareWindow::differencesLeadTheTable_data()
+{
+    // The compare's rows as marks, "x" for one that differs; each row's parameter is its number.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("shownAll");
+    QTest::addColumn<QString>("shownFiltered");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("none") << "----"
+                          << "0123"
+                          << ""
+                          << "No differences";
+    QTest::newRow("one at the end") << "---x"
+                                    << "3012"
+                                    << "3"
+                                    << "1 difference";
+    QTest::newRow("several, kept in order") << "-x-xx-"
+                                            << "134025"
+                                            << "134"
+                                            << "3 differences";
+    QTest::newRow("all") << "xx"
+                         << "01"
+                         << "01"
+                         << "2 differences";
+}
+
+void TestCompareWindow::differencesLeadTheTable()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, shownAll);
+    QFETCH(QString, shownFiltered);
+    QFETCH(QString, summary);
+
+    Comparison comparison;
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool differs = rows[i] == QLatin1Char('x');
+        comparison.values.append({ComparedValue::Value, 1, QString::number(i), QByteArray("5"),
+                                  QByteArray(differs ? "6" : "5"), differs});
+    }
+    ScriptedPrompts prompts;
+    CompareDialog dialog(comparison, QStringLiteral("/backups"), prompts);
+    QCOMPARE(dialog.summaryLabel->text(), QStringLiteral("/backups\n") + summary);
+    const auto shown = [&] {
+        QString order;
+        for (int row = 0; row < dialog.model().rowCount(); ++row) {
+            order += dialog.model().data(dialog.model().index(row, 1), Qt::DisplayRole).toString();
+        }
+        return order;
+    };
+    QCOMPARE(shown(), shownFiltered);
+    dialog.onlyDifferencesBox->setChecked(false);
+    QCOMPARE(shown(), shownAll);
+    QCOMPARE(dialog.model().comparison().values, comparison.values); // the CSV is made from it
 }
 
 void TestCompareWindow::compareThatCannotReadShowsNoTable()

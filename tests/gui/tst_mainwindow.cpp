@@ -279,9 +279,17 @@ void TestMainWindow::pagesAndHiddenControls()
     QVERIFY(comPort.at(13)->isSeparator());
     QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
     QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
-    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>{bench.window.compareJobs->compareAction});
+    const QList<QAction*> tools = menus[1]->menu()->actions();
+    QCOMPARE(tools.size(), 4);
+    QCOMPARE(tools.at(0), bench.window.compareJobs->compareAction);
     QCOMPARE(bench.window.compareJobs->compareAction->text(),
              QStringLiteral("Compare with Backup..."));
+    QCOMPARE(tools.at(1), bench.window.historyJobs->historyAction);
+    QCOMPARE(tools.at(1)->text(), QStringLiteral("Backup History..."));
+    QVERIFY(tools.at(2)->isSeparator());
+    QCOMPARE(tools.at(3), bench.window.MnuSnapshotBeforeRestore);
+    QCOMPARE(tools.at(3)->text(), QStringLiteral("Back up the unit before a restore"));
+    QVERIFY(tools.at(3)->isCheckable() && tools.at(3)->isChecked());
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()
