@@ -9,6 +9,7 @@
 #include "WindowFrame.h"
 
 #include "app/FastTransferSetting.h"
+#include "app/LastMixLogSetting.h"
 #include "app/Locale.h"
 #include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -93,6 +95,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     compareJobs = std::make_unique<CompareJobs>(
         CompareJobs::Parts{*jobs_, *tools, backupRestoreJobs->folders(),
                            *backupRestore->OptionRecipe, transfer, *this});
+    mixLogViewer = new MixLogViewerEntry(*tools, prompts_, run_, *this);
     connectJobs();
 
     fitIntoFrame();
@@ -203,8 +206,14 @@ std::optional<JobOutcome> FrmMain::runJob(JobKind kind, const LineSession::Job& 
 
 void FrmMain::connectJobs()
 {
-    connect(mixLog->CmdMixLog, &QPushButton::clicked, this,
-            [this] { runJob(JobKind::MixLog, downloadMixLog); });
+    connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
+        runJob(JobKind::MixLog, downloadMixLog);
+        // The viewer opens the log of the last download that wrote a file.
+        const QString log = mixLog->LblMixLogFile->text();
+        if (!log.isEmpty() && QFileInfo(log).isFile()) {
+            saveLastMixLog(run_.ConfigPath, QDir::fromNativeSeparators(log));
+        }
+    });
     connect(firmwareUpgrade->CmdUpgrade, &QPushButton::clicked, this,
             [this] { runJob(JobKind::Upgrade, runUpgrade); });
     connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, jobs_,

@@ -7,6 +7,7 @@
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
 #include "MixLogPage.h"
+#include "MixLogViewerEntry.h"
 #include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
@@ -72,6 +73,7 @@ public:
     std::unique_ptr<FormatFilesPage> formatFiles;
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
+    MixLogViewerEntry* mixLogViewer = nullptr;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuAssignPorts = nullptr;  // "Assign Ports...", after the ports
     QAction* MnuTraceLine = nullptr;    // "Trace line to file...", checked while tracing
