@@ -78,6 +78,10 @@ MixLogViewer::MixLogViewer(UserPrompts& prompts, QWidget* parent)
     setWindowTitle(QStringLiteral("Mix Log Viewer"));
     filter_->setSourceModel(model_);
     buildControls();
+    // Nothing to reload or save before a log is open.
+    for (QPushButton* button : exportButtons()) {
+        button->setEnabled(false);
+    }
     showCharts();
     showSelection();
     resize(1280, 900);
@@ -85,11 +89,15 @@ MixLogViewer::MixLogViewer(UserPrompts& prompts, QWidget* parent)
 
 MixLogViewer::~MixLogViewer() = default;
 
+QList<QPushButton*> MixLogViewer::exportButtons() const
+{
+    return QList<QPushButton*>{reloadButton, saveCsvButton, savePdfButton} + savePngButtons;
+}
+
 void MixLogViewer::buildControls()
 {
     openButton = new QPushButton(QStringLiteral("Open..."), this);
     reloadButton = new QPushButton(QStringLiteral("Reload"), this);
-    reloadButton->setEnabled(false);
     recipeFilter = new QComboBox(this);
     methodFilter = new QComboBox(this);
     fillBox(*recipeFilter, QStringLiteral("All recipes"), {});
@@ -200,7 +208,9 @@ bool MixLogViewer::openFile(const QString& path)
     setWindowTitle(QStringLiteral("Mix Log Viewer - %1").arg(QDir::toNativeSeparators(path)));
     countsLabel->setText(mixLogCountsText(log->counts));
     model_->setLog(std::move(*log));
-    reloadButton->setEnabled(true);
+    for (QPushButton* button : exportButtons()) {
+        button->setEnabled(true);
+    }
     table->resizeColumnsToContents();
     fillFilters();
     filter_Changed();

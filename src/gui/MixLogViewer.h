@@ -61,6 +61,8 @@ public:
 
 private:
     void buildControls();
+    // "Reload" and the buttons that save, which need an open log.
+    QList<QPushButton*> exportButtons() const;
     void openButton_Click();
     void reloadButton_Click();
     void saveCsvButton_Click();

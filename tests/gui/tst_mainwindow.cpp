@@ -279,9 +279,12 @@ void TestMainWindow::pagesAndHiddenControls()
     QVERIFY(comPort.at(13)->isSeparator());
     QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
     QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
-    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>{bench.window.compareJobs->compareAction});
+    QCOMPARE(menus[1]->menu()->actions(),
+             QList<QAction*>({bench.window.compareJobs->compareAction,
+                              bench.window.mixLogViewer->viewerAction}));
     QCOMPARE(bench.window.compareJobs->compareAction->text(),
              QStringLiteral("Compare with Backup..."));
+    QCOMPARE(bench.window.mixLogViewer->viewerAction->text(), QStringLiteral("Mix Log Viewer..."));
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()

@@ -150,8 +150,16 @@ void TestMixLogViewer::withoutALastLogTheMenuAsksForOne()
     b.window.Form_Load();
     b.prompts.openAnswers = {b.filePath("Mix.txt")};
 
+    b.prompts.onAsk = [&] {
+        // Asked before anything is open: nothing to reload or save yet.
+        MixLogViewer* viewer = b.window.mixLogViewer->viewer();
+        QVERIFY(!viewer->reloadButton->isEnabled());
+        QVERIFY(!viewer->saveCsvButton->isEnabled());
+        QVERIFY(!viewer->savePngButtons[3]->isEnabled());
+    };
     b.window.mixLogViewer->viewerAction->trigger();
     QCOMPARE(b.prompts.fileChoices.size(), 1);
+    QVERIFY(b.window.mixLogViewer->viewer()->saveCsvButton->isEnabled());
     QVERIFY(b.prompts.fileChoices[0].mustExist);
     QCOMPARE(b.prompts.fileChoices[0].filterPattern, QStringLiteral("*.txt"));
     MixLogViewer* viewer = b.window.mixLogViewer->viewer();
