@@ -6,6 +6,7 @@
 
 #include "app/ComPortSelection.h"
 #include "app/IniFile.h"
+#include "app/LastMixLogSetting.h"
 #include "app/PortNaming.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ private slots:
     void readsProfileValues();
     void writeKeepsTheRestOfTheFile();
     void writeCreatesFileAndSection();
+    void lastMixLogOnlyAsAPathThatComesBack_data();
+    void lastMixLogOnlyAsAPathThatComesBack();
     void portNaming();
     void startUp_data();
     void startUp();
@@ -96,6 +99,35 @@ void TestSettings::writeCreatesFileAndSection()
     QCOMPARE(readFile(inNewFolder), QByteArray("[Settings]\r\nPort=2\r\n"));
     // A folder that cannot be made: a file is in its place.
     QVERIFY(!WriteIniValue("Settings", "Port", "1", path + "/x.ini"));
+}
+
+void TestSettings::lastMixLogOnlyAsAPathThatComesBack_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("remembered");
+
+    const QString plain = QStringLiteral("/home/op/Mix Logs/log.txt");
+    const QString latin1 = QStringLiteral("/home/op/Mischungen/\u00e4.txt");
+    const QString longest = '/' + QString(144, 'a') + ".txt";
+    QTest::newRow("plain") << plain << plain;
+    QTest::newRow("Latin-1") << latin1 << latin1;
+    QTest::newRow("149 characters") << longest << longest;
+    // The file holds Latin-1 values of at most 149 characters: a path it would change is not
+    // kept, rather than naming some other file.
+    QTest::newRow("beyond Latin-1")
+        << QStringLiteral("/home/op/\u0436\u0443\u0440.txt") << QString();
+    QTest::newRow("150 characters") << '/' + QString(145, 'a') + ".txt" << QString();
+}
+
+void TestSettings::lastMixLogOnlyAsAPathThatComesBack()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, remembered);
+    const QString path = dir_.filePath("last.ini");
+    writeFile(path, "[Settings]\r\nPort=2\r\nLastMixLog=/earlier/log.txt\r\n");
+    QVERIFY(saveLastMixLog(path, log));
+    QCOMPARE(readLastMixLog(path), remembered);
+    QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("2"));
 }
 
 void TestSettings::portNaming()

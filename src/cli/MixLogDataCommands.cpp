@@ -8,6 +8,7 @@
 #include "mixlog/MixLogCsv.h"
 #include "mixlog/MixLogReader.h"
 #include "mixlog/MixLogStats.h"
+#include "mixlog/MixLogStatsTable.h"
 
 #include <QFileInfo>
 
@@ -15,20 +16,6 @@
 
 namespace zcv::cli {
 namespace {
-
-QString counted(int n, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-// "24 records read, 12 repeats skipped, 0 lines not read", on standard error.
-QString countsLine(const MixLogCounts& counts)
-{
-    return QStringLiteral("%1 read, %2 skipped, %3 not read")
-        .arg(counted(counts.recordsRead, "record", "records"),
-             counted(counts.repeatsSkipped, "repeat", "repeats"),
-             counted(counts.linesNotRead, "line", "lines"));
-}
 
 std::optional<MixLog> readLog(const QString& path, Console& console)
 {
@@ -38,26 +25,6 @@ std::optional<MixLog> readLog(const QString& path, Console& console)
         console.error(QStringLiteral("zcv: %1").arg(error));
     }
     return log;
-}
-
-// Two decimals and a point, whatever the locale; "-" where there is no value.
-QString numberCell(const std::optional<double>& value)
-{
-    return value ? QString::number(*value, 'f', 2) : QStringLiteral("-");
-}
-
-QStringList statsRow(const RecipeStats& s)
-{
-    return {s.recipe ? QString::number(*s.recipe) : QStringLiteral("All"),
-            QString::number(s.batches),
-            numberCell(s.finalPercent.mean),
-            numberCell(s.finalPercent.deviation),
-            numberCell(s.finalPercent.min),
-            numberCell(s.finalPercent.max),
-            numberCell(s.offTarget.mean),
-            numberCell(s.offTarget.deviation),
-            numberCell(s.totalWater.mean),
-            numberCell(s.totalWater.deviation)};
 }
 
 // The rows as a table: the recipe to the left, the numbers to the right of their columns, two
@@ -112,7 +79,7 @@ int runMixLogExportCommand(const Subcommand& command, const QStringList& argumen
     if (!log) {
         return ExitJobFailed;
     }
-    env.console.error(countsLine(log->counts));
+    env.console.error(mixLogCountsText(log->counts));
     QString error;
     if (!saveMixLogCsv(*log, style, out, &error)) {
         env.console.error(QStringLiteral("zcv: %1").arg(error));
@@ -134,18 +101,14 @@ int runMixLogStatsCommand(const Subcommand& command, const QStringList& argument
     if (!log) {
         return ExitJobFailed;
     }
-    QList<QStringList> rows{{QStringLiteral("RECIPE"), QStringLiteral("COUNT"),
-                             QStringLiteral("FINAL_MEAN"), QStringLiteral("FINAL_SD"),
-                             QStringLiteral("FINAL_MIN"), QStringLiteral("FINAL_MAX"),
-                             QStringLiteral("DEV_MEAN"), QStringLiteral("DEV_SD"),
-                             QStringLiteral("WATER_MEAN"), QStringLiteral("WATER_SD")}};
+    QList<QStringList> rows{mixLogStatsHeader()};
     for (const RecipeStats& stats : mixLogStats(*log)) {
-        rows.append(statsRow(stats));
+        rows.append(mixLogStatsRow(stats));
     }
     for (const QString& line : tableLines(rows)) {
         env.console.print(line);
     }
-    env.console.error(countsLine(log->counts));
+    env.console.error(mixLogCountsText(log->counts));
     return ExitSuccess;
 }
 

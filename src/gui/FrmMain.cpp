@@ -9,6 +9,7 @@
 #include "WindowFrame.h"
 
 #include "app/FastTransferSetting.h"
+#include "app/LastMixLogSetting.h"
 #include "app/Locale.h"
 #include "app/SnapshotSetting.h"
 #include "backup/ParameterTables.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
@@ -98,6 +100,7 @@ FrmMain::FrmMain(const MainWindowParts& parts)
                            *backupRestore->OptionRecipe, transfer, *this});
     historyJobs = std::make_unique<HistoryJobs>(HistoryJobs::Parts{
         *jobs_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
+    mixLogViewer = new MixLogViewerEntry(*tools, prompts_, run_, *this);
     // A preference for the next restore, saved at once, like "Fast transfer".
     tools->addSeparator();
     MnuSnapshotBeforeRestore =
@@ -223,8 +226,14 @@ std::optional<JobOutcome> FrmMain::runJob(JobKind kind, const LineSession::Job& 
 
 void FrmMain::connectJobs()
 {
-    connect(mixLog->CmdMixLog, &QPushButton::clicked, this,
-            [this] { runJob(JobKind::MixLog, downloadMixLog); });
+    connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
+        runJob(JobKind::MixLog, downloadMixLog);
+        // The viewer opens the log of the last download that wrote a file.
+        const QString log = mixLog->LblMixLogFile->text();
+        if (!log.isEmpty() && QFileInfo(log).isFile()) {
+            saveLastMixLog(run_.ConfigPath, QDir::fromNativeSeparators(log));
+        }
+    });
     connect(firmwareUpgrade->CmdUpgrade, &QPushButton::clicked, this,
             [this] { runJob(JobKind::Upgrade, runUpgrade); });
     connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, jobs_,

@@ -8,6 +8,7 @@
 #include "FrmHelp.h"
 #include "HistoryJobs.h"
 #include "MixLogPage.h"
+#include "MixLogViewerEntry.h"
 #include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
@@ -77,6 +78,7 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::unique_ptr<HistoryJobs> historyJobs;
+    MixLogViewerEntry* mixLogViewer = nullptr;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuAssignPorts = nullptr;           // "Assign Ports...", after the ports
     QAction* MnuTraceLine = nullptr;             // "Trace line to file...", checked while tracing

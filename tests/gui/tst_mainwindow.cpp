@@ -280,16 +280,18 @@ void TestMainWindow::pagesAndHiddenControls()
     QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
     QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
     const QList<QAction*> tools = menus[1]->menu()->actions();
-    QCOMPARE(tools.size(), 4);
+    QCOMPARE(tools.size(), 5);
     QCOMPARE(tools.at(0), bench.window.compareJobs->compareAction);
     QCOMPARE(bench.window.compareJobs->compareAction->text(),
              QStringLiteral("Compare with Backup..."));
     QCOMPARE(tools.at(1), bench.window.historyJobs->historyAction);
     QCOMPARE(tools.at(1)->text(), QStringLiteral("Backup History..."));
-    QVERIFY(tools.at(2)->isSeparator());
-    QCOMPARE(tools.at(3), bench.window.MnuSnapshotBeforeRestore);
-    QCOMPARE(tools.at(3)->text(), QStringLiteral("Back up the unit before a restore"));
-    QVERIFY(tools.at(3)->isCheckable() && tools.at(3)->isChecked());
+    QCOMPARE(tools.at(2), bench.window.mixLogViewer->viewerAction);
+    QCOMPARE(tools.at(2)->text(), QStringLiteral("Mix Log Viewer..."));
+    QVERIFY(tools.at(3)->isSeparator());
+    QCOMPARE(tools.at(4), bench.window.MnuSnapshotBeforeRestore);
+    QCOMPARE(tools.at(4)->text(), QStringLiteral("Back up the unit before a restore"));
+    QVERIFY(tools.at(4)->isCheckable() && tools.at(4)->isChecked());
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()

@@ -207,6 +207,14 @@ void TestMixLogReader::numbers_data()
     QTest::newRow("exponent") << "1e3" << none << "1e3";
     QTest::newRow("text") << "Auto" << none << "Auto";
     QTest::newRow("batch cell") << "0412/03 Auto" << none << "0412/03 Auto";
+    QTest::newRow("mark behind") << "5." << 5.0 << "5,";
+    QTest::newRow("control blanks") << "\t\v7\f\r" << 7.0 << "\t\v7\f\r";
+    QTest::newRow("sign alone") << "-" << none << "-";
+    QTest::newRow("two signs") << "+-1" << none << "+-1";
+    QTest::newRow("blank inside") << "6 .5" << none << "6 .5";
+    QTest::newRow("no-break space")
+        << QStringLiteral("\u00a06.5") << none << QStringLiteral("\u00a06.5");
+    QTest::newRow("other digits") << QStringLiteral("\u0663") << none << QStringLiteral("\u0663");
 }
 
 void TestMixLogReader::numbers()
