@@ -76,6 +76,7 @@ PortAdvice noSuchDevice(const SerialDeviceListing* listing)
 
 PortAdvice inUseByServer(const OpenFailure& f)
 {
+    // A server that closed at once without a word is taken as in use too.
     const QString reason = QStringLiteral("in use by another client of the device server");
     return {f.systemText.isEmpty()
                 ? reason

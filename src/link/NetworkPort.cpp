@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 
+#include <utility>
+
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -55,6 +57,15 @@ void NetworkPort::ackAtOnce()
 
 NetworkPort::NetworkPort(Clock& clock) : clock_(clock)
 {
+    // What the server sent just before it closed is kept: the socket's own buffer goes with it.
+    const auto keep = [this] {
+        if (socket_.isOpen()) {
+            arrived_ += socket_.readAll();
+        }
+    };
+    QObject::connect(&socket_, &QIODevice::readyRead, &socket_, keep);
+    QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_, keep);
+    QObject::connect(&socket_, &QIODevice::aboutToClose, &socket_, keep);
     linger_.setSingleShot(true);
     QObject::connect(&linger_, &QTimer::timeout, &socket_, [this] {
         if (!open_) {
@@ -90,6 +101,14 @@ bool NetworkPort::failOpen(OpenFailure::Kind kind, const QString& text)
     failure_.systemText = text;
     error_ = QStringLiteral("cannot open %1: %2").arg(settings_.device, text);
     return false;
+}
+
+bool NetworkPort::closedWhileOpening()
+{
+    // ser2net, for one, greets a second client with "Port already in use" and closes. Its text
+    // may be lost when the close crosses what this side sent: a server that closes at once is
+    // in use all the same.
+    return failOpen(OpenFailure::ServerInUse, QString::fromLatin1(greeting_).trimmed());
 }
 
 void NetworkPort::lose(const QString& why)
@@ -152,6 +171,8 @@ bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
 {
     address_ = address;
     receiver_.reset();
+    arrived_.clear();
+    heardServer_ = false;
     greeting_.clear();
     input_.clear();
     serverDoesComPort_ = binaryIn_ = binaryOut_ = serverRefused_ = false;
@@ -202,7 +223,7 @@ bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
     // A server that turns this client away says so and closes at once.
     waitFor(timing::NetworkGreetingWindow.count(), [this] { return !connected_; });
     if (!connected_) {
-        return failOpen(OpenFailure::ServerInUse, QString::fromLatin1(greeting_).trimmed());
+        return closedWhileOpening();
     }
     input_ = greeting_; // the line's own bytes
     greeting_.clear();
@@ -211,6 +232,9 @@ bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
 
 bool NetworkPort::negotiate()
 {
+    // The server speaks first, as a rule; so a server that turns this client away can do so
+    // before anything crosses its close.
+    waitFor(timing::NetworkGreetingWindow.count(), [this] { return !connected_ || heardServer_; });
     for (const quint8 option : {ComPortOption, Binary, SuppressGoAhead}) {
         offeredWill_.set(option);
         sendTelnet(negotiation(Will, option));
@@ -223,7 +247,7 @@ bool NetworkPort::negotiate()
         return !connected_ || serverRefused_ || (serverDoesComPort_ && binaryIn_ && binaryOut_);
     });
     if (!connected_) {
-        return failOpen(OpenFailure::ServerInUse, QString::fromLatin1(greeting_).trimmed());
+        return closedWhileOpening();
     }
     if (serverRefused_) {
         return failOpen(OpenFailure::Other, refusal_);
@@ -254,8 +278,7 @@ bool NetworkPort::applySettings(qint32 baud)
     const bool answered = waitFor(timing::ComPortAnswerWait.count(),
                                   [this] { return !connected_ || settingsAnswers_ >= 4; });
     if (!connected_) {
-        return failOpen(OpenFailure::Other,
-                        QStringLiteral("the device server closed the connection"));
+        return closedWhileOpening();
     }
     if (!answered) {
         return failOpen(OpenFailure::Other,
@@ -294,6 +317,9 @@ void NetworkPort::close()
 
 void NetworkPort::sendTelnet(const QByteArray& bytes)
 {
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
+        return; // gone: the wait that follows sees it
+    }
     socket_.write(bytes);
     socket_.flush();
 }
@@ -333,7 +359,7 @@ bool NetworkPort::write(const QByteArray& bytes)
         return false;
     }
     const QByteArray wire = rfc2217() ? escaped(bytes) : bytes;
-    if (socket_.write(wire) != wire.size()) {
+    if (socket_.state() != QAbstractSocket::ConnectedState || socket_.write(wire) != wire.size()) {
         error_ =
             QStringLiteral("cannot write to %1: %2").arg(address_.text(), socket_.errorString());
         return false;
@@ -383,12 +409,17 @@ void NetworkPort::take()
     if (!connected_) {
         return;
     }
-    if (socket_.bytesAvailable() == 0 && socket_.state() == QAbstractSocket::ConnectedState) {
+    if (arrived_.isEmpty() && socket_.bytesAvailable() == 0 &&
+        socket_.state() == QAbstractSocket::ConnectedState) {
         // A zero timeout polls the socket once and moves what arrived into its buffer.
         socket_.waitForReadyRead(0);
     }
-    const QByteArray raw = socket_.readAll();
+    QByteArray raw = std::exchange(arrived_, {});
+    if (socket_.isOpen()) {
+        raw += socket_.readAll();
+    }
     if (!raw.isEmpty()) {
+        heardServer_ = true;
         ackAtOnce();
     }
     QByteArray data;
@@ -415,7 +446,7 @@ void NetworkPort::take()
         answer(event);
     }
     deliver(data.size());
-    if (socket_.state() != QAbstractSocket::ConnectedState && socket_.bytesAvailable() == 0) {
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
         lose(QStringLiteral("the device server closed the connection"));
     }
 }

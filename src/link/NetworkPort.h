@@ -62,6 +62,8 @@ private:
     void ackAtOnce();
     bool failOpen(OpenFailure::Kind kind, const QString& text);
     void lose(const QString& why);
+    // The server closed the connection before the port was open: in use, when it said so.
+    bool closedWhileOpening();
     bool rfc2217() const { return address_.protocol == NetworkAddress::Protocol::Rfc2217; }
 
     Clock& clock_;
@@ -74,8 +76,10 @@ private:
     OpenFailure failure_;
     std::function<void(const QString&)> note_;
     bool open_ = false;
-    bool lost_ = false; // the server closed the connection while the port was open
+    bool heardServer_ = false; // anything came on this connection
+    bool lost_ = false;        // the server closed the connection while the port was open
     bool connected_ = false;
+    QByteArray arrived_;  // taken from the socket, not yet through the telnet layer
     QByteArray input_;    // serial data, not read yet
     QByteArray greeting_; // data of a connection that is not yet the line
     // Telnet state of the connection.
