@@ -26,17 +26,17 @@ void TestNetworkAddress::wellFormedAddressesAreTaken_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("rfc2217, name") << "rfc2217://plant-7.example.com:4001" << int(Protocol::Rfc2217)
-                                   << "plant-7.example.com" << 4001
-                                   << "rfc2217://plant-7.example.com:4001";
+    QTest::newRow("rfc2217, name")
+        << "rfc2217://plant-7.example.com:4001" << int(Protocol::Rfc2217) << "plant-7.example.com"
+        << 4001 << "rfc2217://plant-7.example.com:4001";
     QTest::newRow("tcp, IPv4") << "tcp://192.168.1.20:1" << int(Protocol::Raw) << "192.168.1.20"
                                << 1 << "tcp://192.168.1.20:1";
     QTest::newRow("socket is tcp") << "socket://server:65535" << int(Protocol::Raw) << "server"
                                    << 65535 << "tcp://server:65535";
     QTest::newRow("IPv6 in brackets") << "rfc2217://[fe80::1]:2217" << int(Protocol::Rfc2217)
                                       << "fe80::1" << 2217 << "rfc2217://[fe80::1]:2217";
-    QTest::newRow("scheme in capitals") << "RFC2217://host:7000" << int(Protocol::Rfc2217)
-                                        << "host" << 7000 << "rfc2217://host:7000";
+    QTest::newRow("scheme in capitals") << "RFC2217://host:7000" << int(Protocol::Rfc2217) << "host"
+                                        << 7000 << "rfc2217://host:7000";
 }
 
 void TestNetworkAddress::wellFormedAddressesAreTaken()
@@ -62,20 +62,25 @@ void TestNetworkAddress::malformedAddressesNameTheWrongPart_data()
     QTest::newRow("unknown kind") << "telnet://host:23"
                                   << "unknown kind \"telnet://\": use rfc2217://, tcp:// or "
                                      "socket://";
-    QTest::newRow("no host") << "rfc2217://:4000" << "the host is missing";
-    QTest::newRow("no port") << "tcp://host" << "the port is missing: add \":PORT\" after the host";
-    QTest::newRow("port 0") << "tcp://host:0" << "the port \"0\" is no number from 1 to 65535";
+    QTest::newRow("no host") << "rfc2217://:4000"
+                             << "the host is missing";
+    QTest::newRow("no port") << "tcp://host"
+                             << "the port is missing: add \":PORT\" after the host";
+    QTest::newRow("port 0") << "tcp://host:0"
+                            << "the port \"0\" is no number from 1 to 65535";
     QTest::newRow("port too high") << "tcp://host:65536"
                                    << "the port \"65536\" is no number from 1 to 65535";
     QTest::newRow("port not a number") << "tcp://host:80a"
                                        << "the port \"80a\" is no number from 1 to 65535";
     QTest::newRow("bad IPv4") << "rfc2217://192.168.1.300:4000"
                               << "\"192.168.1.300\" is no IPv4 address";
-    QTest::newRow("bad name") << "rfc2217://my_host:4000" << "\"my_host\" is no host name";
+    QTest::newRow("bad name") << "rfc2217://my_host:4000"
+                              << "\"my_host\" is no host name";
     QTest::newRow("IPv6 without brackets") << "rfc2217://fe80::1:4000"
                                            << "the IPv6 address \"fe80::1\" must stand in "
                                               "brackets, as in [fe80::1]";
-    QTest::newRow("bad IPv6") << "rfc2217://[fe80::zz]:4000" << "\"[fe80::zz]\" is no IPv6 address";
+    QTest::newRow("bad IPv6") << "rfc2217://[fe80::zz]:4000"
+                              << "\"[fe80::zz]\" is no IPv6 address";
     QTest::newRow("IPv6 not closed") << "rfc2217://[fe80::1:4000"
                                      << "the IPv6 address has no closing \"]\"";
 }

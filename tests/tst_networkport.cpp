@@ -71,7 +71,9 @@ struct ScriptedServer
     QTcpServer server;
     QTcpSocket* client = nullptr;
     // DO COM-PORT-OPTION, WILL BINARY, DO BINARY.
-    QByteArray greeting = hex("fffd2c" "fffb00" "fffd00");
+    QByteArray greeting = hex("fffd2c"
+                              "fffb00"
+                              "fffd00");
     QByteArray answerBaud = hex("00002580"); // 9600
     QByteArray beforePurgeAnswer;
     QByteArray afterPurgeAnswer;
@@ -105,15 +107,22 @@ void TestNetworkPort::settingsAreSentAndTheirAnswersAwaited()
 {
     ScriptedServer server;
     EventLoopClock clock;
+    QStringList notes; // outlives the port, which notes its disconnection as it goes
     NetworkPort port(clock);
-    QStringList notes;
     port.setNoteSink([&](const QString& text) { notes.append(text); });
 
     QVERIFY2(port.open(settingsFor(server.address())), qPrintable(port.errorString()));
 
-    QVERIFY(server.heard.startsWith(hex("fffb2c" "fffb00" "fffb03" "fffd00" "fffd03")));
-    const QByteArray settings = hex("fffa2c0100002580fff0" "fffa2c0208fff0" "fffa2c0301fff0"
-                                    "fffa2c0401fff0" "fffa2c0501fff0");
+    // Each option offered or asked for once: WILL COM-PORT-OPTION, BINARY both ways, and
+    // SUPPRESS-GO-AHEAD both ways.
+    for (const char* option : {"fffb2c", "fffb00", "fffd00", "fffb03", "fffd03"}) {
+        QCOMPARE(server.heard.count(hex(option)), 1);
+    }
+    const QByteArray settings = hex("fffa2c0100002580fff0"
+                                    "fffa2c0208fff0"
+                                    "fffa2c0301fff0"
+                                    "fffa2c0401fff0"
+                                    "fffa2c0501fff0");
     QVERIFY2(server.heard.contains(settings), server.heard.toHex().constData());
     QCOMPARE(notes.mid(1), QStringList({"set 9600 baud, 8 data bits, no parity, 1 stop bit",
                                         "server set 9600 baud", "server set data size 8",
@@ -134,13 +143,20 @@ void TestNetworkPort::serverThatWillNotEndsTheOpen_data()
     QTest::addColumn<QByteArray>("greeting");
     QTest::addColumn<QByteArray>("answerBaud");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no binary") << hex("fffd2c" "fffc00") << hex("00002580")
+    QTest::newRow("no binary") << hex("fffd2c"
+                                      "fffc00")
+                               << hex("00002580")
                                << "the device server refuses binary transmission";
     QTest::newRow("no com port option")
-        << hex("fffe2c" "fffb00" "fffd00") << hex("00002580")
-        << "the device server refuses RFC 2217 (COM-PORT-OPTION)";
-    QTest::newRow("another speed") << hex("fffd2c" "fffb00" "fffd00") << hex("000012c0")
-                                   << "the device server set 4800 baud instead of 9600";
+        << hex("fffe2c"
+               "fffb00"
+               "fffd00")
+        << hex("00002580") << "the device server refuses RFC 2217 (COM-PORT-OPTION)";
+    QTest::newRow("another speed")
+        << hex("fffd2c"
+               "fffb00"
+               "fffd00")
+        << hex("000012c0") << "the device server set 4800 baud instead of 9600";
 }
 
 void TestNetworkPort::serverThatWillNotEndsTheOpen()
@@ -173,7 +189,9 @@ void TestNetworkPort::byte255TravelsDoubledAndArrivesSingle()
     QCOMPARE(server.heard, hex("41ffff42"));
 
     // Data with a doubled 255, split by a line state notification, which reaches nobody.
-    server.client->write(hex("41ffff" "fffa2c6a10fff0" "42"));
+    server.client->write(hex("41ffff"
+                             "fffa2c6a10fff0"
+                             "42"));
     QVERIFY(clock.waitUntil(2000, [&] { return port.inputWaiting() >= 3; }));
     QCOMPARE(port.read(), hex("41ff42"));
 }

@@ -127,7 +127,8 @@ void TestPortDevices::pathSavedForANamedDevice_data()
                                                << "rfc2217://plant-7:4001"
                                                << "";
     QTest::newRow("malformed network address")
-        << "tcp://plant-7" << ""
+        << "tcp://plant-7"
+        << ""
         << "tcp://plant-7: the port is missing: add \":PORT\" after the host";
     QTest::newRow("nothing there")
         << "/dev/ttyUSB9"

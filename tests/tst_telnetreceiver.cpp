@@ -40,15 +40,20 @@ void TestTelnetReceiver::splitsDataFromCommands_data()
     QTest::addColumn<QList<TelnetEvent>>("events");
     QTest::newRow("data only") << QByteArray("107\r") << QByteArray("107\r")
                                << QList<TelnetEvent>{};
-    QTest::newRow("doubled 255 is data") << QByteArray("A\xff\xff" "B") << QByteArray("A\xff" "B")
+    QTest::newRow("doubled 255 is data") << QByteArray("A\xff\xff"
+                                                       "B")
+                                         << QByteArray("A\xff"
+                                                       "B")
                                          << QList<TelnetEvent>{};
     QTest::newRow("negotiation between data")
-        << QByteArray("ab\xff\xfd\x2c" "cd") << QByteArray("abcd")
-        << QList<TelnetEvent>{negotiation(0xfd, 0x2c, 2)};
+        << QByteArray("ab\xff\xfd\x2c"
+                      "cd")
+        << QByteArray("abcd") << QList<TelnetEvent>{negotiation(0xfd, 0x2c, 2)};
     QTest::newRow("speed answer with a doubled 255")
-        << QByteArray("\xff\xfa\x2c\x65\x00\x00\xff\xff\xff\xf0" "1")
-        << QByteArray("1")
-        << QList<TelnetEvent>{sub(0x2c, QByteArray("\x65\x00\x00\xff", 4), 0)};
+        << QByteArray("\xff\xfa\x2c\x65\x00\x00\xff\xff\xff\xf0"
+                      "1",
+                      11)
+        << QByteArray("1") << QList<TelnetEvent>{sub(0x2c, QByteArray("\x65\x00\x00\xff", 4), 0)};
     QTest::newRow("two-byte commands carry nothing")
         << QByteArray("x\xff\xf1y\xff\xf9") << QByteArray("xy") << QList<TelnetEvent>{};
     QTest::newRow("command inside a sub-negotiation ends it")
@@ -84,7 +89,9 @@ void TestTelnetReceiver::endlessSubNegotiationStaysBounded()
     for (int i = 0; i < 1000; ++i) {
         receiver.feed(QByteArray(100, 'x'), data, events);
     }
-    receiver.feed("\xff\xf0" "ok", data, events);
+    receiver.feed("\xff\xf0"
+                  "ok",
+                  data, events);
     QCOMPARE(data, QByteArray("ok"));
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0].payload, QByteArray(TelnetReceiver::PayloadBound, 'x'));

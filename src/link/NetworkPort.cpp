@@ -88,10 +88,18 @@ void NetworkPort::noteIf(const QString& text)
 
 bool NetworkPort::waitFor(qint64 ms, const std::function<bool()>& done)
 {
-    return clock_.waitUntil(ms, [&] {
-        take();
-        return done();
-    });
+    try {
+        return clock_.waitUntil(ms, [&] {
+            take();
+            return done();
+        });
+    } catch (const JobInterrupted&) {
+        // The program is closing. The port is given up; a job's next wait unwinds it, and a
+        // menu handler or the start-up probe, which catch nothing, simply see a failed open.
+        lose(QStringLiteral("the program is closing"));
+        lost_ = false; // not the server's doing
+        return false;
+    }
 }
 
 bool NetworkPort::failOpen(OpenFailure::Kind kind, const QString& text)
@@ -121,6 +129,13 @@ void NetworkPort::lose(const QString& why)
         lost_ = true;
         error_ = QStringLiteral("%1: %2").arg(address_.text(), why);
     }
+}
+
+bool NetworkPort::speedFixed() const
+{
+    // By the address asked for, whether or not it connected.
+    const std::optional<NetworkAddress> address = NetworkAddress::parse(settings_.device);
+    return address && address->protocol == NetworkAddress::Protocol::Raw;
 }
 
 void NetworkPort::disconnectNow()
@@ -189,7 +204,7 @@ bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
         return socket_.state() == QAbstractSocket::ConnectedState ||
                socket_.state() == QAbstractSocket::UnconnectedState;
     };
-    clock_.waitUntil(wait, settled);
+    waitFor(wait, settled);
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         const bool timedOut = socket_.state() != QAbstractSocket::UnconnectedState ||
                               socket_.error() == QAbstractSocket::SocketTimeoutError;
@@ -235,13 +250,18 @@ bool NetworkPort::negotiate()
     // The server speaks first, as a rule; so a server that turns this client away can do so
     // before anything crosses its close.
     waitFor(timing::NetworkGreetingWindow.count(), [this] { return !connected_ || heardServer_; });
+    // What the server did not bring up itself is offered now.
     for (const quint8 option : {ComPortOption, Binary, SuppressGoAhead}) {
-        offeredWill_.set(option);
-        sendTelnet(negotiation(Will, option));
+        if (!offeredWill_.test(option)) {
+            offeredWill_.set(option);
+            sendTelnet(negotiation(Will, option));
+        }
     }
     for (const quint8 option : {Binary, SuppressGoAhead}) {
-        offeredDo_.set(option);
-        sendTelnet(negotiation(Do, option));
+        if (!offeredDo_.test(option)) {
+            offeredDo_.set(option);
+            sendTelnet(negotiation(Do, option));
+        }
     }
     const bool agreed = waitFor(timing::ComPortAnswerWait.count(), [this] {
         return !connected_ || serverRefused_ || (serverDoesComPort_ && binaryIn_ && binaryOut_);
@@ -303,7 +323,7 @@ void NetworkPort::waitForLineDrain()
         return !connected_ || socket_.bytesToWrite() == 0;
     });
     const qint64 left = lineFreeAtMs_ - clock_.nowMs();
-    clock_.waitMs(qMax<qint64>(left, 0) + timing::NetworkDrainMargin.count());
+    waitFor(qMax<qint64>(left, 0) + timing::NetworkDrainMargin.count(), [] { return false; });
 }
 
 void NetworkPort::close()

@@ -39,7 +39,7 @@ public:
     QByteArray read() override;
 
     bool overNetwork() const override { return true; }
-    bool speedFixed() const override { return address_.protocol == NetworkAddress::Protocol::Raw; }
+    bool speedFixed() const override;
     bool connectionLost() const override { return lost_; }
     void setNoteSink(std::function<void(const QString&)> sink) override { note_ = std::move(sink); }
 

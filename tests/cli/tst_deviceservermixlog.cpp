@@ -30,10 +30,9 @@ void TestDeviceServerMixLog::logArrivesWholeThroughRfc2217()
     QTemporaryDir dir;
     const QString log = dir.filePath("Mix.txt");
 
-    const Run download =
-        runProgram(QStringLiteral(ZCV_PATH),
-                   {"mixlog", "--port", server.rfc2217Address(), "--file", log},
-                   QProcessEnvironment::systemEnvironment(), 60000);
+    const Run download = runProgram(QStringLiteral(ZCV_PATH),
+                                    {"mixlog", "--port", server.rfc2217Address(), "--file", log},
+                                    QProcessEnvironment::systemEnvironment(), 60000);
     QCOMPARE(download.exitCode, 0);
     QVERIFY2(download.out.endsWith("Mix log captured - file closed\n"),
              qPrintable(download.out + download.err));

@@ -238,7 +238,8 @@ void TestPortMenu::assignDialogTakesANetworkAddress()
 {
     const FakeSerialDevices devices = twoAdapters();
     const auto mapped = [](int n) {
-        return n == 4 ? QStringLiteral("tcp://plant:4002") : QStringLiteral("/dev/ttyS%1").arg(n - 1);
+        return n == 4 ? QStringLiteral("tcp://plant:4002")
+                      : QStringLiteral("/dev/ttyS%1").arg(n - 1);
     };
     AssignPortsDialog dialog(devices, mapped, 4);
     QCOMPARE(dialog.currentLabel->text(), QStringLiteral("tcp://plant:4002"));
