@@ -170,6 +170,7 @@ bool NetworkPort::open(const PortSettings& settings)
     } else {
         disconnectNow();
         if (!connectTo(*address, settings.probe)) {
+            disconnectNow(); // a connection that did not become the line is not kept
             return false;
         }
     }
@@ -297,6 +298,11 @@ bool NetworkPort::applySettings(qint32 baud)
     sendComPort(SetControl, QByteArray(1, char(ControlNoFlowControl)));
     const bool answered = waitFor(timing::ComPortAnswerWait.count(),
                                   [this] { return !connected_ || settingsAnswers_ >= 4; });
+    if (!connected_ && lineBaud_ != 0) {
+        // A connection that served a job before: no second client turned away.
+        return failOpen(OpenFailure::Other,
+                        QStringLiteral("the device server closed the connection"));
+    }
     if (!connected_) {
         return closedWhileOpening();
     }
