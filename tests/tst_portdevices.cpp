@@ -123,6 +123,13 @@ void TestPortDevices::pathSavedForANamedDevice_data()
     QTest::newRow("other device that is there") << "/dev/pts/3"
                                                 << "/dev/pts/3"
                                                 << "";
+    QTest::newRow("network address, as typed") << "rfc2217://plant-7:4001"
+                                               << "rfc2217://plant-7:4001"
+                                               << "";
+    QTest::newRow("malformed network address")
+        << "tcp://plant-7"
+        << ""
+        << "tcp://plant-7: the port is missing: add \":PORT\" after the host";
     QTest::newRow("nothing there")
         << "/dev/ttyUSB9"
         << ""

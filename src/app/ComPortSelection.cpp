@@ -46,6 +46,7 @@ bool ComPortSelection::probe(int n)
     if (settings.lineSettings.isEmpty()) {
         settings.lineSettings = QStringLiteral("9600,N,8,1");
     }
+    settings.probe = true;
     const bool opened = port.open(settings);
     available_[n - 1] = opened;
     probeErrors_[n - 1] = opened ? QString() : port.errorString();

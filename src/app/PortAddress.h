@@ -5,11 +5,12 @@
 namespace zcv {
 
 // Where a front end finds the controller: COM1 to COM10, each mapped to a device through
-// [Ports] of the settings file, or a device given by its path.
+// [Ports] of the settings file, or a device given by its path or network address
+// ("rfc2217://host:port", "tcp://host:port", "socket://host:port").
 struct PortAddress
 {
     int comNumber = 0;  // 1 to 10, or 0 when a device path is given
-    QString devicePath; // the device path when given, else empty
+    QString devicePath; // the device path or network address when given, else empty
 
     static PortAddress com(int n) { return {n, {}}; }
     static PortAddress path(const QString& device) { return {0, device}; }

@@ -74,7 +74,27 @@ PortAdvice noSuchDevice(const SerialDeviceListing* listing)
             QStringLiteral("Serial devices present: %1.").arg(names.join(QStringLiteral(", ")))};
 }
 
+PortAdvice inUseByServer(const OpenFailure& f)
+{
+    // A server that closed at once without a word is taken as in use too.
+    const QString reason = QStringLiteral("in use by another client of the device server");
+    return {f.systemText.isEmpty()
+                ? reason
+                : QStringLiteral("%1, which says \"%2\"").arg(reason, f.systemText),
+            QStringLiteral("Wait until the other user has finished, then try again.")};
+}
+
 } // namespace
+
+QString lostConnectionHint(const SerialPort& port)
+{
+    if (!port.connectionLost() || port.isOpen()) {
+        return {};
+    }
+    return QStringLiteral("%1. Check the network or VPN connection, and that no other client of "
+                          "the device server took the line over, then try again.")
+        .arg(port.errorString());
+}
 
 QString PortAdvice::text(const QString& device) const
 {
@@ -91,6 +111,19 @@ PortAdvice adviseOnOpenFailure(const OpenFailure& failure, const SerialDeviceLis
         return busy(failure);
     case OpenFailure::NoSuchDevice:
         return noSuchDevice(listing);
+    case OpenFailure::ConnectionRefused:
+        return {QStringLiteral("connection refused"),
+                QStringLiteral("The device server is down or the port number is wrong: check "
+                               "both.")};
+    case OpenFailure::HostTimeout:
+        return {QStringLiteral("no answer from the host"),
+                QStringLiteral("Check the address, that the device server is on, and the "
+                               "network or VPN connection.")};
+    case OpenFailure::HostNotFound:
+        return {QStringLiteral("host name not found"),
+                QStringLiteral("Check the name, or give the device server's IP address.")};
+    case OpenFailure::ServerInUse:
+        return inUseByServer(failure);
     case OpenFailure::Other:
         break;
     }

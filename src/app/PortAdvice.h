@@ -21,4 +21,8 @@ struct PortAdvice
 // do, when a listing is given.
 PortAdvice adviseOnOpenFailure(const OpenFailure& failure, const SerialDeviceListing* listing);
 
+// After a failed job: what to tell when a device server ended the connection during it (empty
+// when it did not).
+QString lostConnectionHint(const SerialPort& port);
+
 } // namespace zcv

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "PortNaming.h"
+#include "link/NetworkAddress.h"
 
 #include <QDir>
 #include <QStringList>
@@ -53,6 +54,14 @@ QString pathToSave(const SerialDevice& device)
 
 QString pathToSaveFor(const QString& named, const SerialDeviceListing& listing, QString* error)
 {
+    if (NetworkAddress::isNetwork(named)) {
+        QString wrong;
+        if (!NetworkAddress::parse(named, &wrong)) {
+            *error = QStringLiteral("%1: %2").arg(named, wrong);
+            return {};
+        }
+        return named;
+    }
     const QList<SerialDevice> present = listing.devices();
     if (const auto device = deviceNamedBy(named, present, listing)) {
         return pathToSave(*device);

@@ -21,8 +21,8 @@ std::optional<SerialDevice> deviceNamedBy(const QString& path, const QList<Seria
 QString pathToSave(const SerialDevice& device);
 
 // The path saved when the user maps a port to what they named: a present device (by its path,
-// short name or by-id link), or another device path that exists. Empty, with the reason in
-// *error, when it names nothing that is there or cannot be saved.
+// short name or by-id link), another device path that exists, or a well-formed network address.
+// Empty, with the reason in *error, when it names nothing that is there or cannot be saved.
 QString pathToSaveFor(const QString& named, const SerialDeviceListing& listing, QString* error);
 
 // Maps COMn to path in section [Ports] of the settings file, keeping everything else in it.

@@ -2,6 +2,8 @@
 
 #include "IniFile.h"
 
+#include "link/NetworkAddress.h"
+
 namespace zcv {
 
 QString comPortName(int n)
@@ -11,11 +13,10 @@ QString comPortName(int n)
 
 QString deviceForComPort(int n, const QString& configPath)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(configPath);
-    return comPortName(n);
-#else
     const QString mapped = ReadIniValue(QStringLiteral("Ports"), comPortName(n), configPath);
+#ifdef Q_OS_WIN
+    return NetworkAddress::isNetwork(mapped) ? mapped : comPortName(n);
+#else
     if (!mapped.isEmpty()) {
         return mapped;
     }

@@ -5,9 +5,9 @@
 
 #include "app/Locale.h"
 #include "app/PortAdvice.h"
+#include "link/AddressedPort.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialDevices.h"
-#include "link/QtSerialPort.h"
 
 #include <QDateTime>
 
@@ -32,7 +32,7 @@ CliSession::CliSession(CliEnvironment& env)
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
     if (!env.port) {
-        ownPort_ = std::make_unique<QtSerialPort>();
+        ownPort_ = std::make_unique<AddressedPort>(clock_);
     }
     line_ = std::make_unique<LineSession>(env.port ? *env.port : *ownPort_, clock_, prompts_, run_);
     QObject::connect(&line_->status(), &StatusLine::written, [this](const QString& text) {
@@ -100,7 +100,8 @@ int CliSession::finish(const JobOutcome& outcome)
     if (outcome.succeeded) {
         return ExitSuccess;
     }
-    QString hint = failureHint(outcome.kind);
+    const QString lost = lostConnectionHint(line_->link().port());
+    QString hint = lost.isEmpty() ? failureHint(outcome.kind) : lost;
     if (!hint.isEmpty()) {
         // After "zcv: " a message goes on in lower case, as the others do.
         hint[0] = hint[0].toLower();

@@ -3,6 +3,7 @@
 #include "ExitStatus.h"
 
 #include "app/IniFile.h"
+#include "link/NetworkAddress.h"
 
 #include <algorithm>
 
@@ -22,6 +23,13 @@ bool allDigits(const QString& text)
 PortChoice choosePort(const QString& argument, const QString& configPath)
 {
     if (!argument.isEmpty()) {
+        if (NetworkAddress::isNetwork(argument)) {
+            QString error;
+            if (!NetworkAddress::parse(argument, &error)) {
+                throw UsageError(QStringLiteral("--port %1: %2").arg(argument, error));
+            }
+            return {0, argument};
+        }
         if (!allDigits(argument)) {
             return {0, argument};
         }

@@ -11,7 +11,7 @@ namespace zcv::cli {
 struct PortChoice
 {
     int number = 0; // 1 to 10, or 0 when a device path is given
-    QString device; // the device path when given, else empty
+    QString device; // the device path or network address when given, else empty
     // Where to trace the line, when given after the subcommand (it beats the global option).
     QString traceFile{};
 
@@ -22,7 +22,9 @@ struct PortChoice
     bool operator==(const PortChoice&) const = default;
 };
 
-// The port of --port: a number 1 to 10, or any other text as a device path. Without the option
+// The port of --port: a number 1 to 10, a network address (rfc2217://, tcp://, socket://), or
+// any other text as a device path. A malformed network address is refused with the part that is
+// wrong. Without the option
 // (empty argument), the port that config.ini saves; 1 when it saves none, as the desktop program
 // starts. Throws UsageError for a number out of range or a saved value that names no port.
 PortChoice choosePort(const QString& argument, const QString& configPath);

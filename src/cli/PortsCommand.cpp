@@ -1,4 +1,5 @@
-// zcv ports [--assign N DEVICE]: which of COM1 to COM10 open and why not, the port config.ini
+// zcv ports [--assign N DEVICE]: which of COM1 to COM10 open (or connect, at a network address)
+// and why not, the port config.ini
 // saves, and the serial devices present. Changes nothing, unless --assign maps COMn to DEVICE.
 
 #include "PortsReport.h"
@@ -49,8 +50,9 @@ int runPortsCommand(const Subcommand& command, const QStringList& arguments, Cli
     SubcommandParser parser(command);
     parser.addOption({QStringLiteral("assign"),
                       QStringLiteral("Map COM port N (1 to 10) to DEVICE in config.ini: a device "
-                                     "path or name; a device's /dev/serial/by-id link is saved "
-                                     "when it has one."),
+                                     "path or name, whose /dev/serial/by-id link is saved when it "
+                                     "has one, or a device server's rfc2217://HOST:PORT or "
+                                     "tcp://HOST:PORT."),
                       QStringLiteral("N")});
     parser.addTraceOption();
     if (!parser.parse(arguments, env.console)) {

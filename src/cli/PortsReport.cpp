@@ -3,6 +3,7 @@
 #include "app/PortAdvice.h"
 #include "app/PortDevices.h"
 #include "app/PortNaming.h"
+#include "link/NetworkAddress.h"
 
 namespace zcv::cli {
 namespace {
@@ -37,17 +38,20 @@ QStringList comPortLines(const ComPortSelection& probed, const QString& configPa
 {
     QStringList lines;
     for (int n = 1; n <= PortCount; ++n) {
+        const QString device = deviceForComPort(n, configPath);
         if (probed.PortAvailable(n)) {
-            lines.append(QStringLiteral("%1  %2  opens")
+            lines.append(QStringLiteral("%1  %2  %3")
                              .arg(comPortName(n), -5)
-                             .arg(deviceForComPort(n, configPath), -14));
+                             .arg(device, -14)
+                             .arg(NetworkAddress::isNetwork(device) ? QStringLiteral("connects")
+                                                                    : QStringLiteral("opens")));
             continue;
         }
         const OpenFailure failure = probed.probeFailure(n);
         const PortAdvice advice = adviseOnOpenFailure(failure, &listing);
         lines.append(QStringLiteral("%1  %2  does not open: %3")
                          .arg(comPortName(n), -5)
-                         .arg(deviceForComPort(n, configPath), -14)
+                         .arg(device, -14)
                          .arg(advice.reason));
         // The devices that do exist are listed below the table.
         if (failure.kind != OpenFailure::NoSuchDevice && !advice.remedy.isEmpty()) {

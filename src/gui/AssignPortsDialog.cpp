@@ -1,11 +1,13 @@
 #include "AssignPortsDialog.h"
 
 #include "app/PortDevices.h"
+#include "link/NetworkAddress.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +62,12 @@ AssignPortsDialog::AssignPortsDialog(const SerialDeviceListing& listing,
         item->setFlags(Qt::NoItemFlags);
     }
 
+    addressEdit = new QLineEdit(this);
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    addressEdit->setPlaceholderText(QStringLiteral("rfc2217://HOST:PORT or tcp://HOST:PORT"));
+    addressError = new QLabel(this);
+    addressError->setObjectName(QStringLiteral("addressError"));
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton = buttons->button(QDialogButtonBox::Ok);
     okButton->setObjectName(QStringLiteral("okButton"));
@@ -75,11 +83,19 @@ AssignPortsDialog::AssignPortsDialog(const SerialDeviceListing& listing,
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Serial devices present:"), this));
     layout->addWidget(deviceList);
+    layout->addWidget(new QLabel(QStringLiteral("Or a device server's network address:"), this));
+    layout->addWidget(addressEdit);
+    layout->addWidget(addressError);
     layout->addWidget(buttons);
 
     connect(portBox, &QComboBox::currentIndexChanged, this, &AssignPortsDialog::showPort);
-    connect(deviceList, &QListWidget::currentRowChanged, this,
-            [this] { okButton->setEnabled(assignment().has_value()); });
+    connect(deviceList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) {
+            addressEdit->clear(); // one choice at a time
+        }
+        okButton->setEnabled(assignment().has_value());
+    });
+    connect(addressEdit, &QLineEdit::textChanged, this, &AssignPortsDialog::checkAddress);
     portBox->setCurrentIndex(qBound(1, initialPort, PortCount) - 1);
     showPort();
     okButton->setEnabled(false);
@@ -98,6 +114,13 @@ std::optional<PortAssignment> AssignPortsDialog::ask(const SerialDeviceListing& 
 
 std::optional<PortAssignment> AssignPortsDialog::assignment() const
 {
+    const QString address = addressEdit->text().trimmed();
+    if (!address.isEmpty()) {
+        if (!NetworkAddress::parse(address)) {
+            return std::nullopt;
+        }
+        return PortAssignment{portBox->currentData().toInt(), address};
+    }
     const int row = deviceList->currentRow();
     if (row < 0 || row >= present_.size()) {
         return std::nullopt;
@@ -105,9 +128,29 @@ std::optional<PortAssignment> AssignPortsDialog::assignment() const
     return PortAssignment{portBox->currentData().toInt(), pathToSave(present_[row])};
 }
 
+void AssignPortsDialog::checkAddress()
+{
+    const QString address = addressEdit->text().trimmed();
+    QString error;
+    if (!address.isEmpty()) {
+        deviceList->setCurrentRow(-1);
+        if (!NetworkAddress::isNetwork(address)) {
+            error = QStringLiteral("a network address begins with rfc2217://, tcp:// or socket://");
+        } else {
+            NetworkAddress::parse(address, &error);
+        }
+    }
+    addressError->setText(error);
+    okButton->setEnabled(assignment().has_value());
+}
+
 void AssignPortsDialog::showPort()
 {
     const QString path = mappedPath_(portBox->currentData().toInt());
+    if (NetworkAddress::isNetwork(path)) {
+        currentLabel->setText(path);
+        return;
+    }
     const auto device = deviceNamedBy(path, present_, listing_);
     if (device) {
         currentLabel->setText(

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -18,11 +19,13 @@ namespace zcv::gui {
 struct PortAssignment
 {
     int port = 0;
-    QString path; // a device's by-id link when it has one, else the device
+    QString path; // a device's by-id link when it has one, else the device; or a network address
 };
 
-// "Assign Ports": maps one of COM1 to COM10 to one of the serial devices present. Shows what the
-// chosen COM port maps to now, and for each device the COM ports that map to it.
+// "Assign Ports": maps one of COM1 to COM10 to one of the serial devices present, or to a device
+// server's network address typed in. Shows what the chosen COM port maps to now, and for each
+// device the COM ports that map to it. A malformed address is refused as it is typed, with the
+// part that is wrong.
 class AssignPortsDialog final : public QDialog
 {
     Q_OBJECT
@@ -36,17 +39,20 @@ public:
                                              std::function<QString(int)> mappedPath,
                                              int initialPort, QWidget* parent);
 
-    // The choice as it stands: nothing until a device is picked.
+    // The choice as it stands: nothing until a device is picked or a well-formed address typed.
     std::optional<PortAssignment> assignment() const;
 
     QComboBox* portBox = nullptr;   // COM1 to COM10
     QLabel* currentLabel = nullptr; // what the chosen COM port maps to now
     QListWidget* deviceList = nullptr;
+    QLineEdit* addressEdit = nullptr; // a network address instead of a device
+    QLabel* addressError = nullptr;   // what is wrong with the address typed
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
 private:
     void showPort();
+    void checkAddress();
 
     const SerialDeviceListing& listing_;
     std::function<QString(int)> mappedPath_;

@@ -1,6 +1,7 @@
 #include "ComMenuCaptions.h"
 
 #include "app/PortDevices.h"
+#include "link/NetworkAddress.h"
 
 namespace zcv::gui {
 
@@ -9,7 +10,9 @@ QString comMenuCaption(int n, const QString& mappedPath, const SerialDeviceListi
 {
     const QString entry = QStringLiteral("Com %1").arg(n);
     QString what;
-    if (const auto device = deviceNamedBy(mappedPath, present, listing)) {
+    if (NetworkAddress::isNetwork(mappedPath)) {
+        what = mappedPath; // a device server: whether it answers shows in the entry's state
+    } else if (const auto device = deviceNamedBy(mappedPath, present, listing)) {
         what = device->description.isEmpty()
                    ? device->device
                    : QStringLiteral("%1, %2").arg(device->description, device->device);

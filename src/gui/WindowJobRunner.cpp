@@ -1,5 +1,7 @@
 #include "WindowJobRunner.h"
 
+#include "app/PortAdvice.h"
+
 #include <QProgressBar>
 #include <QTimer>
 
@@ -69,7 +71,8 @@ void WindowJobRunner::endRun(const JobOutcome& outcome)
     setFlashTabsEnabled(true);
     emit runningChanged(false);
     // The status line keeps the job's text; the hint comes on top, once the window is free.
-    if (const QString hint = failureHint(outcome.kind); !hint.isEmpty()) {
+    const QString lost = lostConnectionHint(session_.link().port());
+    if (const QString hint = lost.isEmpty() ? failureHint(outcome.kind) : lost; !hint.isEmpty()) {
         prompts_.inform(hint);
     }
 }

@@ -4,9 +4,9 @@
 #include "MessageBoxPrompts.h"
 #include "ProgramFolder.h"
 
+#include "link/AddressedPort.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialDevices.h"
-#include "link/QtSerialPort.h"
 #include "version/VersionReport.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
 
     RunState run;
     EventLoopClock clock;
-    QtSerialPort port;
+    AddressedPort port(clock);
     MessageBoxPrompts prompts;
     // Traces only while "Trace line to file..." is checked.
     LineSession session(port, clock, prompts, run);

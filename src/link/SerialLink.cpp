@@ -30,6 +30,11 @@ bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mod
     return true;
 }
 
+qint64 SerialLink::replyMarginMs() const
+{
+    return port_.overNetwork() ? timing::NetworkReplyMargin.count() : 0;
+}
+
 bool SerialLink::drainOutput()
 {
     // A line that takes no byte for this long is stuck (an adapter pulled out, say): give up
@@ -153,7 +158,8 @@ CommandReply SerialLink::SendCommandFast(const QByteArray& command, qint64 waitM
     const qint64 sentAt = clock_.nowMs();
     // Sleeps in the event loop until a character is there; a closed port ends the wait too.
     const auto arrived = [this] { return !port_.isOpen() || port_.inputWaiting() > 0; };
-    if (!clock_.waitUntil(waitMs, arrived)) {
+    const qint64 margin = replyMarginMs();
+    if (!clock_.waitUntil(waitMs + margin, arrived)) {
         return CommandReply::none(NoReply::NoneAtAll); // not begun within the command's wait
     }
     const qint64 beganAt = clock_.nowMs();
@@ -167,7 +173,7 @@ CommandReply SerialLink::SendCommandFast(const QByteArray& command, qint64 waitM
             lastError_ = QStringLiteral("the reply has no line end");
             return CommandReply::none(NoReply::Overlong, reply);
         }
-        if (!clock_.waitUntil(timing::FastCharGapBound.count(), arrived)) {
+        if (!clock_.waitUntil(timing::FastCharGapBound.count() + margin, arrived)) {
             return CommandReply::none(reply.isEmpty() ? NoReply::NoneAtAll : NoReply::Stalled,
                                       reply);
         }

@@ -64,6 +64,10 @@ public:
 
     QString lastError() const { return lastError_; }
 
+    // Added to a deadline that decides that a reply is missing: NetworkReplyMargin on a network
+    // port, else nothing.
+    qint64 replyMarginMs() const;
+
 private:
     friend class TransferModeScope;
     // Discards what waits in both buffers and sends the command line with its CR; false when

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace zcv {
 
 // What one open of the port asks for. The line settings are kept as the controller's
@@ -15,6 +17,8 @@ struct PortSettings
     bool textMode = true;       // text or binary input mode
     qint16 inputLength = 1;     // characters handed out by one read; 0 = all waiting
     qint16 inputBufferSize = 0; // room for received characters nobody has read yet
+    // Only to see whether the port opens: a device server is given a short time to answer.
+    bool probe = false;
 
     qint32 baudRate() const { return lineSettings.section(',', 0, 0).toInt(); }
     bool operator==(const PortSettings&) const = default;
@@ -24,7 +28,17 @@ struct PortSettings
 // told what to do and not only what the system said.
 struct OpenFailure
 {
-    enum Kind { PermissionDenied, Busy, NoSuchDevice, Other };
+    enum Kind {
+        PermissionDenied,
+        Busy,
+        NoSuchDevice,
+        // A device server at a network address:
+        ConnectionRefused, // nothing listens at the port: the server is down, or a wrong port
+        HostTimeout,       // the host did not answer within the connect timeout
+        HostNotFound,      // the host name is not known
+        ServerInUse,       // the server took the connection only to say so (systemText) and close
+        Other
+    };
     Kind kind = Other;
     QString systemText{}; // what the system said
     // PermissionDenied: the group whose members may open the device (empty when the device's
@@ -73,6 +87,17 @@ public:
     // inputWaiting() picks them up. For a reader that reads what came at intervals, rather than
     // being woken by every character. Opening or closing the port lets go.
     virtual void holdInput(bool held) { Q_UNUSED(held); }
+
+    // A port on a device server reached over the network: its replies come later than on a
+    // local line, and what it does besides the bytes (connecting, changing the line's settings)
+    // is told to the note sink, for the wire trace.
+    virtual bool overNetwork() const { return false; }
+    // A raw network port passes bytes at whatever speed its server is set to: the utility
+    // cannot change the line's settings.
+    virtual bool speedFixed() const { return false; }
+    // The device server ended the connection while the port was open; errorString() says so.
+    virtual bool connectionLost() const { return false; }
+    virtual void setNoteSink(std::function<void(const QString&)> sink) { Q_UNUSED(sink); }
 };
 
 } // namespace zcv

@@ -44,6 +44,32 @@ inline constexpr milliseconds FastCharGapBound{100};
 // before the next command, not taken as that command's reply.
 inline constexpr milliseconds FastSettleGap{30};
 
+// A serial line at a device server, reached over the network (rfc2217:// and tcp://).
+// Connecting: a server on the site network or a VPN answers within a second or two; longer is a
+// host that is down or out of reach. The probe of the port menu and "zcv ports" gives it less,
+// so that a dead host does not hold up the start.
+inline constexpr milliseconds NetworkConnectWait{5000};
+inline constexpr milliseconds NetworkProbeConnectWait{1500};
+// A server that takes a second client only to tell it that the line is in use closes at once
+// after its text; a raw connection that is still up after this time is the line.
+inline constexpr milliseconds NetworkGreetingWindow{250};
+// Time the server gets to answer the option negotiation and each line-settings request: a few
+// round trips over a slow VPN.
+inline constexpr milliseconds ComPortAnswerWait{3000};
+// A speed change waits until the bytes sent before it have left the server's line (10 bits a
+// character at the old speed, as RFC 2217 has no drain), plus this margin for the network and
+// the server's own buffers.
+inline constexpr milliseconds NetworkDrainMargin{50};
+// Deadlines that decide that a reply is missing (the fast exchange's start and its character
+// gap, the flash packets) are this much longer on a network port: a VPN adds tens to hundreds
+// of milliseconds each way, and a server gathers characters before it sends them on. The paced
+// waits stay as they are: the controller's time to answer is the same.
+inline constexpr milliseconds NetworkReplyMargin{300};
+// A network port that is closed keeps its connection this long, so that reopening it at another
+// speed (the upgrade's flash part and back) changes the settings on the same connection instead
+// of connecting anew, which would lose what is still on its way.
+inline constexpr milliseconds KeptConnectionLinger{2000};
+
 // Consecutive empty polls of the input count after which a reply counts as missing.
 inline constexpr int EmptyPollLimit = 10000;
 // Longest reply line taken; the controller's lines are a few dozen characters.

@@ -26,6 +26,14 @@ QString kindText(OpenFailure::Kind kind)
         return QStringLiteral("in use");
     case OpenFailure::NoSuchDevice:
         return QStringLiteral("no such device");
+    case OpenFailure::ConnectionRefused:
+        return QStringLiteral("connection refused");
+    case OpenFailure::HostTimeout:
+        return QStringLiteral("no answer from the host");
+    case OpenFailure::HostNotFound:
+        return QStringLiteral("host name not found");
+    case OpenFailure::ServerInUse:
+        return QStringLiteral("in use");
     case OpenFailure::Other:
         break;
     }
@@ -39,6 +47,7 @@ TracedPort::TracedPort(SerialPort& inner) : inner_(inner) {}
 TracedPort::~TracedPort()
 {
     setTrace(nullptr);
+    inner_.setNoteSink(nullptr);
 }
 
 void TracedPort::setTrace(std::unique_ptr<WireTrace> trace)
@@ -46,6 +55,14 @@ void TracedPort::setTrace(std::unique_ptr<WireTrace> trace)
     endReceivedLine();
     trace_ = std::move(trace);
     wasOpen_ = inner_.isOpen();
+    if (trace_) {
+        inner_.setNoteSink([this](const QString& text) {
+            endReceivedLine();
+            trace_->event(trace_->nowUs(), text);
+        });
+    } else {
+        inner_.setNoteSink(nullptr);
+    }
     if (trace_ && wasOpen_) {
         trace_->event(trace_->nowUs(), QStringLiteral("port open: ") + describe(inner_.settings()));
     }

@@ -13,7 +13,8 @@ namespace zcv {
 //
 // Bytes the utility reads one after another, while more are waiting, were there together: they
 // go on one line, stamped with the time of the first read. A clearing of the input first reads
-// what is waiting, so the trace shows the bytes it throws away.
+// what is waiting, so the trace shows the bytes it throws away. What a network port does besides
+// the bytes (connecting, the line settings asked for and answered) goes in as events.
 class TracedPort final : public SerialPort
 {
 public:
@@ -45,6 +46,9 @@ public:
     qint64 inputWaiting() override;
     QByteArray read() override;
     void holdInput(bool held) override { inner_.holdInput(held); }
+    bool overNetwork() const override { return inner_.overNetwork(); }
+    bool speedFixed() const override { return inner_.speedFixed(); }
+    bool connectionLost() const override { return inner_.connectionLost(); }
 
 private:
     // Writes the bytes read together so far as one line.

@@ -93,13 +93,61 @@ void PtyLine::vanish()
     emit vanished();
 }
 
-void PtyLine::schedule(const QList<Emission>& emissions)
+qint32 PtyLine::lineBaud() const
 {
+    termios tio{};
+    if (slave_ < 0 || tcgetattr(slave_, &tio) != 0) {
+        return 0;
+    }
+    switch (cfgetospeed(&tio)) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
+    }
+}
+
+void PtyLine::schedule(QList<Emission> emissions)
+{
+    if (emissions.isEmpty()) {
+        return;
+    }
     const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+    const qint32 baud = lineBaud();
+    const qint32 expected = unit_.expectedBaud();
+    if (baud != expected) {
+        // Characters sent at another speed than the host listens at arrive as other bytes; with
+        // the top bit set, no CR or packet byte survives.
+        for (Emission& e : emissions) {
+            for (char& c : e.bytes) {
+                c = char(quint8(c) | 0x80);
+            }
+        }
+        if (trace_) {
+            trace_->event(QStringLiteral("line at %1 baud, the unit talks at %2: answer garbled")
+                              .arg(baud)
+                              .arg(expected));
+        }
+    }
+    const qint64 charUs = baud > 0 ? charTimeUs_ * 9600 / baud : charTimeUs_;
     for (const Emission& e : emissions) {
         qint64 at = qMax(nowUs + e.delayMs * 1000, lineFreeUs_);
         for (const char c : e.bytes) {
-            at += charTimeUs_;
+            at += charUs;
             outgoing_.push_back({at, c});
         }
         lineFreeUs_ = at;

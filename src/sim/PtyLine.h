@@ -16,10 +16,13 @@ namespace zsim {
 
 // A pseudo-terminal whose far end is the unit: bytes the host writes to the device reach the
 // unit, and the unit's answers go back paced at the line's speed, one character at a time.
+// The speed is the one the host set on the terminal when the unit answers: the character time
+// follows it, and a speed the unit does not talk at garbles the answer, as on a real line.
 class PtyLine : public QObject
 {
     Q_OBJECT
 public:
+    // charTimeUs is one character's time at 9600 baud.
     PtyLine(Unit& unit, qint64 charTimeUs, QObject* parent = nullptr);
     ~PtyLine() override;
 
@@ -42,7 +45,9 @@ signals:
 
 private:
     void onReadable();
-    void schedule(const QList<Emission>& emissions);
+    void schedule(QList<Emission> emissions);
+    // The speed set on the terminal, in baud; 0 when it is none the line knows.
+    qint32 lineBaud() const;
     void sendDue();
 
     Unit& unit_;

@@ -135,8 +135,10 @@ QList<OptionRow> optionTable()
          {},
          wholeNumber(0),
          number(0, NoLimit, [](Given& g, qint64 n) { g.config.unit.faults.replyDelayMs = n; })},
-        {"char-us", "Microseconds one character takes on the line (default 1042, 9600 baud).", "us",
-         "1042", wholeNumber(0),
+        {"char-us",
+         "Microseconds one character takes on the line at 9600 baud (default 1042); the speed the "
+         "host sets scales it.",
+         "us", "1042", wholeNumber(0),
          number(0, NoLimit, [](Given& g, qint64 n) { g.config.unit.charTimeUs = n; })},
         {"recipes", "Recipes 1 to <n> exist (default 10).", "n", "10", wholeNumber(0, 99),
          number(0, 99, [](Given& g, qint64 n) { g.recipes = n; })},

@@ -259,4 +259,10 @@ QByteArray Unit::write(int recipe, int parameter, const QByteArray& value)
     return Accepted;
 }
 
+qint32 Unit::expectedBaud() const
+{
+    const bool loading = loader_ && loader_->phase(nowMs_()) != FlashLoader::Phase::Running;
+    return loading ? 19200 : 9600;
+}
+
 } // namespace zsim

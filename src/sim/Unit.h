@@ -91,6 +91,9 @@ public:
     FlashOptions& flashOptions() { return flash_; }
     // The boot loader while the unit is in upgrade mode or rebooting out of it.
     const FlashLoader* flashLoader() const { return loader_ ? &*loader_ : nullptr; }
+    // The line speed the unit talks at now: 19200 baud while its boot loader takes packets,
+    // else 9600.
+    qint32 expectedBaud() const;
     // Milliseconds on a steady clock, for the reboot after an upgrade; tests set a virtual one.
     void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
 

@@ -36,7 +36,7 @@ PacketReceipt ReceivePacket(SerialLink& link, bool decimalComma, qint16 timeoutM
     SerialPort& port = link.port();
     Clock& clock = link.clock();
     PacketReceiver receiver(decimalComma);
-    const qint64 deadline = clock.nowMs() + timeoutMs;
+    const qint64 deadline = clock.nowMs() + timeoutMs + link.replyMarginMs();
 
     // One byte per pass, events pumped on every pass. With no byte waiting the pass sleeps
     // until one arrives or the deadline has passed; the receive ends once the tick count is

@@ -130,6 +130,10 @@ bool cameBackWithNewVersion(JobContext& ctx, const QByteArray& version)
 
 JobOutcome upgrade(JobContext& ctx)
 {
+    if (ctx.link.port().speedFixed()) {
+        // Refused before the file choice: nothing is sent, and nothing asked in vain.
+        return failWith(ctx, FailureKind::PortFailed, upgradetext::FixedSpeedPort);
+    }
     const QString path = ctx.prompts.chooseOpenFile(firmwareFileChoice());
     if (path.isEmpty()) {
         return failWith(ctx, FailureKind::BadFile, upgradetext::InvalidFilename);

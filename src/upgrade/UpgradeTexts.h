@@ -31,5 +31,10 @@ inline constexpr char Updating[] =
 inline constexpr char UpdateFailed[] = "ERROR: Flash update fail";
 inline constexpr char RebootFailed[] = "ERROR: Reboot failed - check function of unit";
 inline constexpr char Completed[] = "Completed successfully";
+// A raw network port passes bytes at the speed its device server is set to, and the flash part
+// needs 19200 baud.
+inline constexpr char FixedSpeedPort[] =
+    "ERROR: Upgrade needs 19200 baud, which a raw TCP port cannot set. Connect through the "
+    "device server's RFC 2217 port (rfc2217://HOST:PORT) and try again.";
 
 } // namespace zcv::upgradetext

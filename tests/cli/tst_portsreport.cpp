@@ -37,6 +37,7 @@ class TestPortsReport : public QObject
 private slots:
     void comPortsAndAdapters();
     void noAdapterPresent();
+    void deviceServersConnectOrSayWhy();
 
 private:
     QTemporaryDir dir_;
@@ -108,6 +109,35 @@ void TestPortsReport::noAdapterPresent()
     const FakeSerialDevices none;
     QCOMPARE(deviceLines(none, dir_.filePath("missing.ini")),
              QStringList{"Serial devices present: none"});
+}
+
+void TestPortsReport::deviceServersConnectOrSayWhy()
+{
+    const QString config = dir_.filePath("servers.ini");
+    {
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Ports]\nCOM1=rfc2217://plant-7:4001\nCOM2=tcp://10.0.0.9:4002\n"
+                "COM3=rfc2217://gone.example:4001\n");
+    }
+    FakeSerialDevices devices = twoAdapters();
+    VirtualClock clock;
+    FakeSerialPort port(clock);
+    port.setOpenFailure("tcp://10.0.0.9:4002", failure(OpenFailure::ConnectionRefused));
+    port.setOpenFailure("rfc2217://gone.example:4001", failure(OpenFailure::HostNotFound));
+    SerialLink link(port, clock, [&](int n) { return deviceForComPort(n, config); });
+    ScriptedPrompts prompts;
+    ComPortSelection probed(link, prompts, config, &devices);
+    probed.ProbeComPorts();
+
+    const QStringList ports = comPortLines(probed, config, devices);
+    QCOMPARE(ports.mid(0, 5),
+             QStringList({"COM1   rfc2217://plant-7:4001  connects",
+                          "COM2   tcp://10.0.0.9:4002  does not open: connection refused",
+                          "       The device server is down or the port number is wrong: check "
+                          "both.",
+                          "COM3   rfc2217://gone.example:4001  does not open: host name not found",
+                          "       Check the name, or give the device server's IP address."}));
 }
 
 QTEST_GUILESS_MAIN(TestPortsReport)

@@ -22,6 +22,7 @@ private slots:
     void oneExchange();
     void busyUnitRefusesFirst();
     void lateReplyIsDiscardedByTheNextExchange();
+    void replyAtAnotherSpeedArrivesGarbled();
 };
 
 void TestSimExchange::oneExchange_data()
@@ -83,6 +84,21 @@ void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
     reply = line.link.SendCommand("*3", 1000);
     QVERIFY(reply.received());
     QCOMPARE(reply.text, QByteArray("Zelto-Control V 5.10"));
+}
+
+void TestSimExchange::replyAtAnotherSpeedArrivesGarbled()
+{
+    // The line set to 19200 baud, as a speed change that missed its way back would leave it:
+    // the unit talks at 9600, so its reply carries no CR and counts as missing.
+    SimLine line({"--char-us", "0"});
+    QVERIFY(line.open());
+    QVERIFY(line.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024));
+    const CommandReply got = line.link.SendCommand("*3", 500);
+    QVERIFY(!got.received());
+    QCOMPARE(got.text.size(), QByteArray("Zelto-Control V 5.10\r").size()); // the CR too
+    for (const char c : got.text) {
+        QVERIFY(quint8(c) >= 0x80);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimExchange)

@@ -45,6 +45,10 @@ void TestZcvFrame::choosePortCases_data()
     QTest::newRow("number") << QByteArray() << "3" << 3 << QString();
     QTest::newRow("10") << QByteArray() << "10" << 10 << QString();
     QTest::newRow("device path") << QByteArray() << "/dev/ttyUSB0" << 0 << "/dev/ttyUSB0";
+    QTest::newRow("network address")
+        << QByteArray() << "socket://10.1.2.3:4002" << 0 << "socket://10.1.2.3:4002";
+    QTest::newRow("malformed network address")
+        << QByteArray() << "rfc2217://host:0" << -1 << QString();
     QTest::newRow("0") << QByteArray() << "0" << -1 << QString();
     QTest::newRow("11") << QByteArray() << "11" << -1 << QString();
     QTest::newRow("argument beats saved port")

@@ -7,6 +7,7 @@
 #include "backup/BackupFiles.h"
 #include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
+#include "link/TelnetReceiver.h"
 #include "mixlog/MixLogCsv.h"
 #include "mixlog/MixLogReader.h"
 #include "mixlog/MixLogStats.h"
@@ -227,6 +228,32 @@ void fuzzMixLog(QByteArrayView data)
     }
 }
 
+void fuzzTelnetReceiver(QByteArrayView data)
+{
+    const qsizetype piece = data.isEmpty() ? 1 : qMax(1, int(quint8(data.front())) % 17);
+    const QByteArrayView bytes = data.isEmpty() ? data : data.sliced(1);
+
+    TelnetReceiver whole;
+    QByteArray wholeData;
+    QList<TelnetEvent> wholeEvents;
+    whole.feed(bytes, wholeData, wholeEvents);
+
+    TelnetReceiver pieces;
+    QByteArray piecesData;
+    QList<TelnetEvent> piecesEvents;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        pieces.feed(bytes.sliced(at, qMin(piece, bytes.size() - at)), piecesData, piecesEvents);
+    }
+
+    FUZZ_CHECK(wholeData == piecesData);
+    FUZZ_CHECK(wholeEvents == piecesEvents);
+    FUZZ_CHECK(wholeData.size() <= bytes.size());
+    for (const TelnetEvent& e : wholeEvents) {
+        FUZZ_CHECK(e.payload.size() <= TelnetReceiver::PayloadBound);
+        FUZZ_CHECK(e.dataAt >= 0 && e.dataAt <= wholeData.size());
+    }
+}
+
 std::span<const FuzzTarget> fuzzTargets()
 {
     static constexpr std::array targets{
@@ -237,6 +264,7 @@ std::span<const FuzzTarget> fuzzTargets()
         FuzzTarget{"command_reply", fuzzCommandReply},
         FuzzTarget{"ini_file", fuzzIniFile},
         FuzzTarget{"mixlog", fuzzMixLog},
+        FuzzTarget{"telnet_receiver", fuzzTelnetReceiver},
     };
     return targets;
 }

@@ -30,6 +30,9 @@ void fuzzCommandReply(QByteArrayView data);
 void fuzzIniFile(QByteArrayView data);
 // The mix log reader on the bytes as a log file, and its CSV export and statistics.
 void fuzzMixLog(QByteArrayView data);
+// The telnet receiver of the RFC 2217 port: the bytes from a device server, whole and in pieces
+// of the size the first byte gives, must come out the same.
+void fuzzTelnetReceiver(QByteArrayView data);
 
 std::span<const FuzzTarget> fuzzTargets();
 

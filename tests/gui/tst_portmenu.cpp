@@ -106,6 +106,7 @@ private slots:
     void devicesListedOncePerStartUp();
     void assignPortsFromTheMenu();
     void assignDialogOffersThePresentDevices();
+    void assignDialogTakesANetworkAddress();
     void traceLineToFile();
     void traceNotStartedStaysUnchecked();
 };
@@ -125,6 +126,8 @@ void TestPortMenu::captions_data()
                                            << "Com 3  (/dev/pts/3)";
     QTest::newRow("unplugged since mapped")
         << Unplugged << "Com 3  (" + Unplugged + ", not present)";
+    QTest::newRow("device server") << "rfc2217://10.0.0.7:4001"
+                                   << "Com 3  (rfc2217://10.0.0.7:4001)";
 }
 
 void TestPortMenu::captions()
@@ -229,6 +232,31 @@ void TestPortMenu::assignDialogOffersThePresentDevices()
     QVERIFY(dialog.okButton->isEnabled());
     QCOMPARE(dialog.assignment()->port, 3);
     QCOMPARE(dialog.assignment()->path, QStringLiteral("/dev/ttyACM0")); // it has no by-id link
+}
+
+void TestPortMenu::assignDialogTakesANetworkAddress()
+{
+    const FakeSerialDevices devices = twoAdapters();
+    const auto mapped = [](int n) {
+        return n == 4 ? QStringLiteral("tcp://plant:4002")
+                      : QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    };
+    AssignPortsDialog dialog(devices, mapped, 4);
+    QCOMPARE(dialog.currentLabel->text(), QStringLiteral("tcp://plant:4002"));
+    dialog.deviceList->setCurrentRow(0);
+
+    // Refused as it is typed, with the part that is wrong; the device picked before is let go.
+    QTest::keyClicks(dialog.addressEdit, "rfc2217://plant:70000");
+    QCOMPARE(dialog.addressError->text(),
+             QStringLiteral("the port \"70000\" is no number from 1 to 65535"));
+    QCOMPARE(dialog.deviceList->currentRow(), -1);
+    QVERIFY(!dialog.okButton->isEnabled());
+
+    dialog.addressEdit->setText(QStringLiteral("rfc2217://plant:4001"));
+    QCOMPARE(dialog.addressError->text(), QString());
+    QVERIFY(dialog.okButton->isEnabled());
+    QCOMPARE(dialog.assignment()->port, 4);
+    QCOMPARE(dialog.assignment()->path, QStringLiteral("rfc2217://plant:4001"));
 }
 
 void TestPortMenu::traceLineToFile()
