@@ -35,6 +35,7 @@ PROBLEMS=0
 KNOWN=$WORK/known.sha  # every backup file that was ever current
 : >"$KNOWN"
 declare -A OUTCOMES=()
+declare -A WHOLE=() # the entries checked
 
 problem() {
     echo "run $run ($kind, $job): $*" >&2
@@ -86,6 +87,8 @@ check_folder() {
     fi
     for entry in "$DIR"/History/*/; do
         [ -d "$entry" ] || continue
+        # An entry found whole stays so: entries are never changed once written.
+        [ -n "${WHOLE[$entry]:-}" ] && continue
         if [ ! -f "$entry/entry.ini" ]; then
             problem "$when: $(basename "$entry") has no entry.ini"
             continue
@@ -98,6 +101,7 @@ check_folder() {
                 fi
             done
         fi
+        WHOLE[$entry]=1
     done
     return 0
 }
@@ -172,6 +176,7 @@ for run in $(seq "$RUNS"); do
     fi
     check_folder "after the next job" "$earlier" "$succeeded"
     remember_current
+    if [ $((run % 20)) -eq 0 ]; then echo "run $run of $RUNS" >&2; fi
 done
 
 lost=$(lost_files)
