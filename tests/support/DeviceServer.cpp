@@ -1,5 +1,7 @@
 #include "DeviceServer.h"
 
+#include "StopProcess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -102,14 +104,7 @@ bool DeviceServer::start(int timeoutMs)
 
 void DeviceServer::stop()
 {
-    if (process_.state() == QProcess::NotRunning) {
-        return;
-    }
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
+    stopProcess(process_);
 }
 
 } // namespace zcv::test

@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "StopProcess.h"
+
 #include <QDeadlineTimer>
 
 namespace zcv::test {
@@ -45,14 +47,7 @@ bool SimProcess::start(int timeoutMs)
 
 void SimProcess::stop()
 {
-    if (process_.state() == QProcess::NotRunning) {
-        return;
-    }
-    process_.terminate();
-    if (!process_.waitForFinished(3000)) {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
+    stopProcess(process_);
 }
 
 QString SimProcess::errorOutput()
