@@ -1,11 +1,21 @@
-# Installation, and the Debian package that scripts/package.sh makes with cpack -G DEB.
+# Installation, and the Debian package that scripts/package.sh makes with cpack -G DEB (on
+# Windows the installer, cmake/WindowsPackaging.cmake).
 # Installed, the programs read help.txt from share/<package> and, because the package's marker
 # lies beside it, keep each user's config.ini in the user's configuration folder
 # (src/app/ProgramFiles.h).
 
-install(TARGETS ZeltoControlVUtility zcv zcv-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(zcv_programs ZeltoControlVUtility zcv)
+if(TARGET zcv-sim)
+    list(APPEND zcv_programs zcv-sim)
+endif()
+install(TARGETS ${zcv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES src/gui/help.txt packaging/${ZCV_PACKAGE_MARKER}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/${ZCV_PACKAGE_NAME})
+
+if(WIN32)
+    include(cmake/WindowsPackaging.cmake)
+    return()
+endif()
 
 # ZCV_PACKAGE: also the man pages, the menu entry, the icons, the metainfo and the package's
 # documents. Needs help2man, rsvg-convert (librsvg2-bin) and gzip.

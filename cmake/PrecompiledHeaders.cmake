@@ -6,7 +6,7 @@ option(ZCV_PCH "Precompile the Qt headers of each group of targets" ON)
 
 # Qt's test library defines each test's build and source folder for QFINDTESTDATA, which no test
 # here uses; without them, all tests share one precompiled header instead of one per folder.
-if(ZCV_PCH)
+if(ZCV_PCH AND TARGET Qt6::Test)
     get_target_property(ZCV_TEST_DEFINITIONS Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
     list(FILTER ZCV_TEST_DEFINITIONS EXCLUDE REGEX "^QT_TESTCASE_")
     set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS

@@ -45,16 +45,23 @@ ensure_packages() {
     fi
 }
 
+# configure [FOLDER [CMAKE OPTIONS...]]: configures a build folder. Ninja, and debug
+# information as line tables only (-g1): enough for a backtrace, and a third less compile time
+# than full debug information.
+configure() {
+    local dir=${1:-$BUILD_DIR}
+    shift || true
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
+}
+
 # Configures once, then builds what changed (cmake reconfigures by itself when needed).
-# build [FOLDER [CMAKE OPTIONS...]]: another build folder, with options of its own. Ninja, and
-# debug information as line tables only (-g1): enough for a backtrace, and a third less compile
-# time than full debug information.
+# build [FOLDER [CMAKE OPTIONS...]]: another build folder, with options of its own.
 build() {
     local dir=${1:-$BUILD_DIR}
     shift || true
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
+        configure "$dir" "$@"
     fi
     cmake --build "$dir" -j "$JOBS"
 }

@@ -6,6 +6,11 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <QCoreApplication>
+
+#include <atomic>
+#include <windows.h>
 #endif
 
 namespace zcv::cli {
@@ -46,6 +51,54 @@ InterruptWatch::~InterruptWatch()
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     delete notifier_;
+}
+
+#elif defined(Q_OS_WIN)
+namespace {
+
+// The console calls its handlers on a thread of its own; the watch is told on the main thread.
+InterruptWatch* activeWatch = nullptr;
+std::atomic<int> interrupts{0};
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    // The second one goes on to the default handler, which ends zcv at once.
+    if (interrupts.fetch_add(1) > 0) {
+        return FALSE;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (activeWatch) {
+                activeWatch->onInterrupt();
+            }
+        },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+InterruptWatch::InterruptWatch(Clock& clock) : clock_(clock)
+{
+    activeWatch = this;
+    interrupts = 0;
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    activeWatch = nullptr;
+}
+
+void InterruptWatch::onInterrupt()
+{
+    interrupted_ = true;
+    clock_.requestShutdown();
 }
 
 #else

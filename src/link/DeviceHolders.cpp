@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
-#endif
 
 namespace zcv::deviceholders {
 namespace {
@@ -18,22 +16,13 @@ constexpr qint64 ReadBound = 4096;
 
 qint64 ownPid()
 {
-#ifdef Q_OS_UNIX
     return ::getpid();
-#else
-    return 0;
-#endif
 }
 
 bool alive(qint64 pid)
 {
-#ifdef Q_OS_UNIX
     // EPERM: the process is there but belongs to someone else.
     return pid > 0 && pid != ownPid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-#else
-    Q_UNUSED(pid);
-    return false;
-#endif
 }
 
 QByteArray readBounded(const QString& path)

@@ -17,7 +17,8 @@ struct DeviceHolder
 
 // Finding out who holds a serial device, for telling the user what to stop. Works on what the
 // system lets the user read: the lock files that serial programs leave (/var/lock/LCK..NAME,
-// /run/lock) and the open files in /proc.
+// /run/lock) and the open files in /proc. Built on Unix only: Windows has neither, and says no
+// more than "access denied" of a port that another program holds.
 namespace deviceholders {
 
 // The process id a lock file names: "pid\napp\nhost\n" as Qt writes it, or the pid in ASCII as

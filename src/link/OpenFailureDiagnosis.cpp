@@ -1,10 +1,10 @@
 #include "OpenFailureDiagnosis.h"
 
-#include "DeviceHolders.h"
-
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include "DeviceHolders.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>

@@ -10,9 +10,10 @@ QtSerialDevices::QtSerialDevices(QString byIdFolder) : byIdFolder_(std::move(byI
 
 QList<SerialDevice> QtSerialDevices::devices() const
 {
-    // The by-id links, by the device they end at. Sorted, so that a device with several links
-    // gets the same one every time.
+    // Linux only: the by-id links, by the device they end at. Sorted, so that a device with
+    // several links gets the same one every time.
     QList<QPair<QString, QString>> links;
+#ifdef Q_OS_LINUX
     const QDir folder(byIdFolder_);
     for (const QFileInfo& link :
          folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -20,11 +21,16 @@ QList<SerialDevice> QtSerialDevices::devices() const
             links.append({link.canonicalFilePath(), link.absoluteFilePath()});
         }
     }
+#endif
 
     QList<SerialDevice> result;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         SerialDevice d;
+#ifdef Q_OS_WIN
+        d.device = info.portName(); // "COM3", as Windows users know it and QSerialPort opens it
+#else
         d.device = info.systemLocation();
+#endif
         d.name = info.portName();
         d.description = info.description();
         d.manufacturer = info.manufacturer();
