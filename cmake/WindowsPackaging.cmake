@@ -10,6 +10,9 @@ if(ZCV_WINDOWS_RUNTIME)
 endif()
 
 set(CPACK_GENERATOR NSIS)
+# A 64-bit installer for 64-bit programs: it needs no 32-bit layer (WoW64, or Wine's wine32) and
+# sees the 64-bit registry and Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_PACKAGE_NAME ${ZCV_SETTINGS_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the owner of the Zelto-Control V Utility")

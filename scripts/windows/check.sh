@@ -9,7 +9,7 @@
 #   5. the installer run silently, the installed zcv.exe --version, and the uninstaller run
 #      and waited for.
 # Prints each step's result; exits 1 when a step other than 3 failed. Runs package.sh first
-# (which builds Qt for MinGW when needed). Wine's prefix is private to the check:
+# (which builds Qt for MinGW when needed); steps 1 to 4 run the programs of its portable zip. Wine's prefix is private to the check:
 # build-windows/wine (or WINEPREFIX).
 set -uo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,11 +24,11 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${CHECK_PACKAGES[@]}"
 
 mapfile -t made < <("$HERE/package.sh" | tail -n 2)
 SETUP=${made[0]:-}
-if [ ! -f "$SETUP" ]; then
-    echo "FAIL: scripts/windows/package.sh made no installer" >&2
+ZIP=${made[1]:-}
+if [ ! -f "$SETUP" ] || [ ! -f "$ZIP" ]; then
+    echo "FAIL: scripts/windows/package.sh made no installer or no zip" >&2
     exit 1
 fi
-BIN=$DIR/bin
 
 # zcv and zcv-sim for Linux, to compare with and to answer.
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
@@ -40,6 +40,9 @@ LINUX_BIN=$BUILD_DIR/bin
 OUT=$DIR/check
 rm -rf "$OUT"
 mkdir -p "$OUT"
+# The programs run from the portable zip, as a user would unpack it.
+(cd "$OUT" && cmake -E tar xf "$ZIP")
+BIN=$(find "$OUT" -maxdepth 2 -name zcv.exe -printf '%h\n' | head -n 1)
 export WINEPREFIX=${WINEPREFIX:-$DIR/wine}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
@@ -74,6 +77,19 @@ echo "Wine prefix $WINEPREFIX"
 wineboot --init >"$OUT/wineboot.log" 2>&1
 wineserver -w
 
+# The unit, on a pseudo-terminal. Wine's COM1 is that terminal; COM2 to COM10 lead nowhere, so
+# that Wine's own choice of the machine's serial devices (/dev/ttyS0...), whose open does not
+# return under Wine, stays out of the ports that zcv probes.
+start_sim "$LINUX_BIN" "$OUT/sim.out" --recipes 10
+for n in $(seq 10); do
+    target=/dev/null
+    [ "$n" = 1 ] && target=$DEVICE
+    wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$target" /f >/dev/null 2>&1
+done
+wineserver -k 2>/dev/null
+rm -f "$WINEPREFIX"/dosdevices/com*
+ln -sfn "$DEVICE" "$WINEPREFIX/dosdevices/com1"
+
 # wine_run SECONDS NAME PROGRAM [ARGS...]: runs a Windows program, its output in $OUT/NAME.out;
 # returns its exit status (124 when it ran out of time).
 wine_run() {
@@ -91,14 +107,13 @@ if wine_run 60 version "$BIN/zcv.exe" --version &&
 else
     fail "zcv.exe --version: $(tr -d '\r' <"$OUT/version.out" | head -n 3)"
 fi
-if wine_run 60 ports "$BIN/zcv.exe" ports; then
-    pass "zcv.exe ports: $(grep -c '^COM' "$OUT/ports.out") COM lines"
+if wine_run 60 ports "$BIN/zcv.exe" ports && grep -q '^COM1 .* opens' "$OUT/ports.out"; then
+    pass "zcv.exe ports: $(tr -d '\r' <"$OUT/ports.out" | grep '^COM1 ' | tr -s ' ')"
 else
     fail "zcv.exe ports (exit $?): $(tr -d '\r' <"$OUT/ports.out" | head -n 3)"
 fi
 
 # 2. A backup through RFC 2217, by Windows' zcv and by Linux' zcv, from the same unit.
-start_sim "$LINUX_BIN" "$OUT/sim.out" --recipes 10
 PORT=$((20000 + RANDOM % 20000))
 while (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
     PORT=$((20000 + RANDOM % 20000))
@@ -139,21 +154,23 @@ kill "$SERVER_PID" 2>/dev/null
 wait "$SERVER_PID" 2>/dev/null
 SERVER_PID=
 
-# 3. The same through COM1. Reported, not failed on.
-mkdir -p "$WINEPREFIX/dosdevices" "$OUT/com1"
-ln -sfn "$DEVICE" "$WINEPREFIX/dosdevices/com1"
-wine_run 60 backup-com1 "$BIN/zcv.exe" --quiet backup --fast --port COM1 \
-    --dir "$(winpath "$OUT/com1")"
+# 3. The same through COM1. Reported, not failed on. (Its files are not named com1: that is a
+# device name on Windows.)
+mkdir -p "$OUT/serial"
+wine_run 60 backup-com1 "$BIN/zcv.exe" --quiet --trace "$(winpath "$OUT/serial.trace")" \
+    backup --fast --port COM1 --dir "$(winpath "$OUT/serial")"
 status=$?
+# What crossed the line, from the wire trace: commands sent, replies heard.
+line="$(grep -c '^ *[0-9.]* >' "$OUT/serial.trace" 2>/dev/null) sent, $(grep -c '^ *[0-9.]* <' \
+    "$OUT/serial.trace" 2>/dev/null) received (wire trace $OUT/serial.trace)"
 if [ "$status" = 124 ]; then
     report "zcv.exe backup through COM1 ($DEVICE): no end within 60 s;" \
-        "$(wc -c <"$OUT/backup-com1.out") bytes of output. Wine's serial emulation did not" \
-        "carry QSerialPort (its open waits on the line's events)"
+        "$(wc -c <"$OUT/backup-com1.out") bytes of output; $line"
 elif [ "$status" = 0 ]; then
     report "zcv.exe backup through COM1 ($DEVICE): succeeded; $(tr -d '\r' <"$OUT/backup-com1.out" | tail -n 1)"
 else
     report "zcv.exe backup through COM1 ($DEVICE): exit $status:" \
-        "$(tr -d '\r' <"$OUT/backup-com1.out" | tail -n 2)"
+        "$(tr -d '\r' <"$OUT/backup-com1.out" | tail -n 2); $line"
 fi
 wineserver -k 2>/dev/null
 kill "$SIM_PID" 2>/dev/null
@@ -197,11 +214,12 @@ if wine_run 300 setup "$SETUP" /S && [ -f "$INSTALLED/bin/zcv.exe" ]; then
     else
         fail "installed zcv.exe --version: $(tr -d '\r' <"$OUT/installed-version.out" | head -n 3)"
     fi
-    # _?= runs the uninstaller in place, so that waiting for it waits for the uninstall.
-    if wine_run 300 uninstall "$INSTALLED/Uninstall.exe" /S \
-        "_?=C:\\Program Files\\Zelto-Control V Utility" &&
+    # _?= runs the uninstaller in place, so that waiting for it waits for the uninstall. The
+    # folder's short name, as _?= takes the rest of the line and Wine would quote a space.
+    folder=$(winepath -s 'C:\Program Files\Zelto-Control V Utility' | tr -d '\r')
+    if wine_run 300 uninstall "$INSTALLED/Uninstall.exe" /S "_?=$folder" &&
         [ ! -e "$INSTALLED/bin/zcv.exe" ]; then
-        pass "uninstalled: the programs are gone"
+        pass "uninstalled: the programs are gone (Uninstall.exe stays, as _?= leaves it)"
     else
         fail "the uninstaller left $(find "$INSTALLED" -type f 2>/dev/null | wc -l) files"
     fi

@@ -31,7 +31,15 @@ bool EventLoopClock::waitUntil(qint64 ms, const std::function<bool()>& done)
     // The timer only wakes the loop; processEvents below blocks until it or any other event.
     QTimer wake;
     wake.setSingleShot(true);
+#ifdef Q_OS_WIN
+    // Windows' precise timers are multimedia timers that post their event from a thread of
+    // their own; under Wine 8.0 such a wake-up could be lost in this nested loop, and a wait
+    // never ended. A coarse timer is a message to the loop's own window. It may be late by 5%
+    // (from 20 ms on), which every wait here allows.
+    wake.setTimerType(Qt::CoarseTimer);
+#else
     wake.setTimerType(Qt::PreciseTimer);
+#endif
     QObject::connect(&wake, &QTimer::timeout, [] {});
     while (true) {
         if (done()) {

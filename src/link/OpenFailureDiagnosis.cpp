@@ -106,6 +106,7 @@ OpenFailure diagnoseOpenFailure(const QString& device, QSerialPort::SerialPortEr
     }
 #else
     // Windows gives a port to one program at a time and says "access denied" to the others.
+    Q_UNUSED(device);
     failure.kind = OpenFailure::Busy;
 #endif
     return failure;
