@@ -18,24 +18,7 @@ SERVER_PID=
 start_sim "$BIN" "$SIM_OUT" --recipes 10 --char-us 1042 --delay 20
 trap 'kill "$SIM_PID" $SERVER_PID 2>/dev/null; wait "$SIM_PID" $SERVER_PID 2>/dev/null; rm -rf "$WORK"' EXIT
 
-# A port on 127.0.0.1 that nothing listens at.
-PORT=$((20000 + RANDOM % 20000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
-    PORT=$((20000 + RANDOM % 20000))
-done
-cat >"$WORK/ser2net.yaml" <<YAML
-%YAML 1.1
----
-connection: &bench
-    accepter: telnet(rfc2217),tcp,127.0.0.1,$PORT
-    connector: serialdev,$DEVICE,9600n81,local
-YAML
-ser2net -n -c "$WORK/ser2net.yaml" -P "$WORK/ser2net.pid" 2>"$WORK/ser2net.err" &
-SERVER_PID=$!
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
-    sleep 0.1
-done
+start_ser2net "$DEVICE" "$WORK"
 
 # backup NAME PORT: a fast backup into $WORK/NAME; prints its wall time in seconds.
 backup() {

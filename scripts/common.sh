@@ -114,3 +114,28 @@ start_sim() {
     done
     DEVICE=$(head -n1 "$out")
 }
+
+# start_ser2net DEVICE FOLDER: ser2net in the background as an RFC 2217 device server in front
+# of DEVICE, on a free port of 127.0.0.1, its configuration and errors in FOLDER; waits until it
+# listens. Sets SERVER_PID and PORT.
+start_ser2net() {
+    local device=$1 folder=$2
+    # A port on 127.0.0.1 that nothing listens at.
+    PORT=$((20000 + RANDOM % 20000))
+    while (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
+        PORT=$((20000 + RANDOM % 20000))
+    done
+    cat >"$folder/ser2net.yaml" <<YAML
+%YAML 1.1
+---
+connection: &unit
+    accepter: telnet(rfc2217),tcp,127.0.0.1,$PORT
+    connector: serialdev,$device,9600n81,local
+YAML
+    ser2net -n -c "$folder/ser2net.yaml" -P "$folder/ser2net.pid" 2>"$folder/ser2net.err" &
+    SERVER_PID=$!
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
+        sleep 0.1
+    done
+}

@@ -114,23 +114,7 @@ else
 fi
 
 # 2. A backup through RFC 2217, by Windows' zcv and by Linux' zcv, from the same unit.
-PORT=$((20000 + RANDOM % 20000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; do
-    PORT=$((20000 + RANDOM % 20000))
-done
-cat >"$OUT/ser2net.yaml" <<YAML
-%YAML 1.1
----
-connection: &check
-    accepter: telnet(rfc2217),tcp,127.0.0.1,$PORT
-    connector: serialdev,$DEVICE,9600n81,local
-YAML
-ser2net -n -c "$OUT/ser2net.yaml" -P "$OUT/ser2net.pid" 2>"$OUT/ser2net.err" &
-SERVER_PID=$!
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
-    sleep 0.1
-done
+start_ser2net "$DEVICE" "$OUT"
 ADDRESS=rfc2217://127.0.0.1:$PORT
 mkdir -p "$OUT/windows" "$OUT/linux"
 if wine_run 300 backup-rfc2217 "$BIN/zcv.exe" --quiet backup --fast --port "$ADDRESS" \
