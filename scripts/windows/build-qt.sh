@@ -43,7 +43,7 @@ has_deb_src() {
 }
 private_sources() {
     local list=$WORK/apt/sources.list
-    mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/parts"
+    mkdir -p "$WORK/apt/lists/partial" "$WORK/apt/parts" "$WORK/apt/cache/archives/partial"
     : >"$list"
     # One-line entries.
     grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
@@ -76,7 +76,7 @@ private_sources() {
         exit 1
     fi
     APT_OPTIONS+=(-o "Dir::Etc::SourceList=$list" -o "Dir::Etc::SourceParts=$WORK/apt/parts"
-                  -o "Dir::State::Lists=$WORK/apt/lists")
+                  -o "Dir::State::Lists=$WORK/apt/lists" -o "Dir::Cache=$WORK/apt/cache")
     apt-get "${APT_OPTIONS[@]}" update -q
 }
 
