@@ -2,7 +2,8 @@
 # Checks the Windows build under Wine, headless on Xvfb, against zcv-sim of a Linux build:
 #   1. zcv.exe --version and zcv.exe ports;
 #   2. zcv.exe backup --fast through ser2net's RFC 2217 port in front of zcv-sim: the files must
-#      be the Linux zcv's, byte for byte, the header line aside;
+#      be the Linux zcv's, byte for byte, the header line aside; then zcv.exe compare through
+#      COM2, mapped to that address in config.ini, finds no difference;
 #   3. the same through COM1 (Wine's dosdevices/com1 linked to zcv-sim's pseudo-terminal): only
 #      reported, as Wine's serial emulation does not yet carry QSerialPort;
 #   4. the window started, and a screenshot of it saved (build-windows/check/window.png);
@@ -131,6 +132,17 @@ if wine_run 300 backup-rfc2217 "$BIN/zcv.exe" --quiet backup --fast --port "$ADD
     done
     [ "$same" = 1 ] && pass "zcv.exe backup through $ADDRESS: System.ZC5 and Recipes.ZC5" \
         "($(wc -l <"$OUT/windows/Recipes.ZC5") lines) the same as Linux zcv's, line 1 aside"
+    # The [Ports] mapping: COM2 named in the portable copy's config.ini as the device server's
+    # address; a compare through it (--port 2: a bare COM2 would be the device itself) with the
+    # backup just made finds no difference.
+    set_ini "$BIN/config.ini" Ports COM2 "$ADDRESS"
+    if wine_run 300 compare-com2 "$BIN/zcv.exe" --quiet compare --fast --port 2 \
+        --dir "$(winpath "$OUT/windows")"; then
+        pass "zcv.exe compare through COM2 (config.ini: COM2=$ADDRESS):" \
+            "$(tr -d '\r' <"$OUT/compare-com2.out" | tail -n 1)"
+    else
+        fail "zcv.exe compare through COM2 (exit $?): $(tr -d '\r' <"$OUT/compare-com2.out" | tail -n 3)"
+    fi
 else
     fail "zcv.exe backup through $ADDRESS (exit $?): $(tr -d '\r' <"$OUT/backup-rfc2217.out" | tail -n 3)"
 fi
