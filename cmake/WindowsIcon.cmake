@@ -12,9 +12,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zcv_icon_svg})
 
 if(NOT EXISTS ${ZCV_WINDOWS_ICON} OR ${zcv_icon_svg} IS_NEWER_THAN ${ZCV_WINDOWS_ICON})
     set(pngs)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/ico)
     foreach(size 16 24 32 48 64 256)
         set(png ${CMAKE_BINARY_DIR}/packaging/ico/${size}.png)
-        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/ico)
         execute_process(COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
                                 ${zcv_icon_svg} COMMAND_ERROR_IS_FATAL ANY)
         list(APPEND pngs ${png})
@@ -24,5 +24,5 @@ if(NOT EXISTS ${ZCV_WINDOWS_ICON} OR ${zcv_icon_svg} IS_NEWER_THAN ${ZCV_WINDOWS
     execute_process(COMMAND ${ICOTOOL} --create --output=${ZCV_WINDOWS_ICON} ${pngs}
                             --raw=${largest} COMMAND_ERROR_IS_FATAL ANY)
 endif()
-file(WRITE ${ZCV_WINDOWS_ICON_RC}.in "IDI_ICON1 ICON \"${ZCV_WINDOWS_ICON}\"\n")
-configure_file(${ZCV_WINDOWS_ICON_RC}.in ${ZCV_WINDOWS_ICON_RC} COPYONLY)
+# Written only when its text changes, so that a reconfigure does not rebuild the program.
+file(CONFIGURE OUTPUT ${ZCV_WINDOWS_ICON_RC} CONTENT "IDI_ICON1 ICON \"${ZCV_WINDOWS_ICON}\"\n")
