@@ -5,25 +5,25 @@
 namespace zcv {
 namespace {
 
-const QString Section = QStringLiteral("Settings");
-const QString Key = QStringLiteral("LastMixLog");
+const QString LastMixLogSection = QStringLiteral("Settings");
+const QString LastMixLogKey = QStringLiteral("LastMixLog");
 
 } // namespace
 
 QString readLastMixLog(const QString& configPath)
 {
-    return ReadIniValue(Section, Key, configPath);
+    return ReadIniValue(LastMixLogSection, LastMixLogKey, configPath);
 }
 
 bool saveLastMixLog(const QString& configPath, const QString& logPath)
 {
-    if (!WriteIniValue(Section, Key, logPath, configPath)) {
+    if (!WriteIniValue(LastMixLogSection, LastMixLogKey, logPath, configPath)) {
         return false;
     }
     // The file keeps Latin-1 values of at most 149 characters. A path it cannot hold would come
     // back as the name of some other file: then none is remembered, and the viewer asks.
     if (readLastMixLog(configPath) != logPath) {
-        return WriteIniValue(Section, Key, QString(), configPath);
+        return WriteIniValue(LastMixLogSection, LastMixLogKey, QString(), configPath);
     }
     return true;
 }

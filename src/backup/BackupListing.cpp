@@ -8,7 +8,7 @@
 namespace zcv {
 namespace {
 
-constexpr char TimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+constexpr char ListingTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace
 
@@ -51,7 +51,7 @@ QString restoreBackupQuestion(const ListedBackup& backup)
                              : QStringLiteral("Recipe parameters");
     return QStringLiteral("%1 of the %2 backup of %3 will be written into the unit.\r"
                           "Press OK to restore or\rCancel to leave the unit as it is")
-        .arg(what, backup.kindText(), backup.entry.time.toString(QLatin1String(TimeFormat)));
+        .arg(what, backup.kindText(), backup.entry.time.toString(QLatin1String(ListingTimeFormat)));
 }
 
 } // namespace zcv

@@ -6,10 +6,10 @@
 namespace zcv {
 namespace {
 
-constexpr char NewFormatPrefix[] = "Zelto-";
+constexpr char RecipeNewFormatPrefix[] = "Zelto-";
 
-constexpr CodeWord PreWetModeWords[] = {{0, "Auto"}};
-constexpr CodeWord ControlMethodWords[] = {{0, "Preset"}, {1, "Auto"}};
+constexpr CodeWord RecipePreWetModeWords[] = {{0, "Auto"}};
+constexpr CodeWord RecipeControlMethodWords[] = {{0, "Preset"}, {1, "Auto"}};
 
 struct ReportRow
 {
@@ -20,34 +20,34 @@ struct ReportRow
 // The report's rows in print order. The label in each slot comes from the file; the comment
 // names what a file written by the backup holds there.
 constexpr ReportRow Rows[] = {
-    {1, integerCell()},                                // Recipe No.
-    {4, scaledCell(10)},                               // Pre-wet water
-    {21, scaledCell(10)},                              // Pre-wet target
-    {22, wordCell(PreWetModeWords, "Preset")},         // Pre-wet mode
-    {20, integerCell()},                               // Pre-wet delay
-    {2, integerCell()},                                // First Mix Time
-    {3, integerCell()},                                // Cement timeout
-    {5, scaledCell(10)},                               // Moisture target
-    {6, scaledCell(10)},                               // Preset final
-    {7, integerCell()},                                // Final mix time
-    {13, wordCell(ControlMethodWords, "Calculation")}, // Control method
-    {8, scaledCell(10)},                               // Plus tolerance
-    {10, scaledCell(10)},                              // Recipe gain
-    {9, scaledCell(10)},                               // Minus tolerance
-    {14, integerCell()},                               // Dry weight
-    {16, scaledCell(10)},                              // Calibration water
-    {17, scaledCell(10)},                              // Water limit
-    {19, integerCell()},                               // Batch counter
-    {11, scaledCell(10000, 10)},                       // Moisture offset
-    {12, scaledCell(10000, 10)},                       // Moisture gain
-    {15, scaledCell(10)},                              // Calc. %
-    {18, scaledCell(10)},                              // Water trim
-    {23, integerCell()},                               // Cement weight
-    {24, scaledCell(10)},                              // Temperature
-    {25, scaledCell(1000)},                            // Temperature coeff.
-    {26, integerCell()},                               // Calibration Type, current layout only
+    {1, integerCell()},                                      // Recipe No.
+    {4, scaledCell(10)},                                     // Pre-wet water
+    {21, scaledCell(10)},                                    // Pre-wet target
+    {22, wordCell(RecipePreWetModeWords, "Preset")},         // Pre-wet mode
+    {20, integerCell()},                                     // Pre-wet delay
+    {2, integerCell()},                                      // First Mix Time
+    {3, integerCell()},                                      // Cement timeout
+    {5, scaledCell(10)},                                     // Moisture target
+    {6, scaledCell(10)},                                     // Preset final
+    {7, integerCell()},                                      // Final mix time
+    {13, wordCell(RecipeControlMethodWords, "Calculation")}, // Control method
+    {8, scaledCell(10)},                                     // Plus tolerance
+    {10, scaledCell(10)},                                    // Recipe gain
+    {9, scaledCell(10)},                                     // Minus tolerance
+    {14, integerCell()},                                     // Dry weight
+    {16, scaledCell(10)},                                    // Calibration water
+    {17, scaledCell(10)},                                    // Water limit
+    {19, integerCell()},                                     // Batch counter
+    {11, scaledCell(10000, 10)},                             // Moisture offset
+    {12, scaledCell(10000, 10)},                             // Moisture gain
+    {15, scaledCell(10)},                                    // Calc. %
+    {18, scaledCell(10)},                                    // Water trim
+    {23, integerCell()},                                     // Cement weight
+    {24, scaledCell(10)},                                    // Temperature
+    {25, scaledCell(1000)},                                  // Temperature coeff.
+    {26, integerCell()}, // Calibration Type, current layout only
 };
-constexpr int CurrentFormatOnlySlot = 26;
+constexpr int RecipeCurrentFormatOnlySlot = 26;
 
 // The label slot that ends the report always reads cleanly, whatever the file held there.
 void setFixedLabel(RecipeBackup& backup)
@@ -67,7 +67,7 @@ std::optional<RecipeBackup> readRecipeBackup(QByteArrayView file)
     ByteCursor in(file);
 
     // A header line stands first only when the file begins with the letter of "Zelto-".
-    if (!in.atEnd() && file.front() == NewFormatPrefix[0]) {
+    if (!in.atEnd() && file.front() == RecipeNewFormatPrefix[0]) {
         while (true) {
             if (in.atEnd()) {
                 return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<RecipeBackup> readRecipeBackup(QByteArrayView file)
                 break;
             }
             backup.header.append(c);
-            if (backup.header == NewFormatPrefix) {
+            if (backup.header == RecipeNewFormatPrefix) {
                 backup.NewFormat = true;
             }
         }
@@ -125,7 +125,7 @@ QByteArray writeRecipeReport(const RecipeBackup& backup, bool decimalComma)
 {
     QByteArray report = backup.header + "\r\n";
     for (const ReportRow& row : Rows) {
-        if (row.slot == CurrentFormatOnlySlot && !backup.NewFormat) {
+        if (row.slot == RecipeCurrentFormatOnlySlot && !backup.NewFormat) {
             continue;
         }
         report += backup.labels[row.slot - 1];

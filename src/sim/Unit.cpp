@@ -9,7 +9,7 @@ constexpr char Refused[] = "?10";
 constexpr char NoSuchRecipe[] = "?11";
 constexpr char NoSuchParameter[] = "?12";
 constexpr char Accepted[] = "!";
-constexpr char PacketStart = 0x02;
+constexpr char LoaderPacketStart = 0x02;
 
 bool toNumber(const QByteArray& word, int* number)
 {
@@ -61,7 +61,7 @@ bool Unit::upgrading(char byte, QList<Emission>& out)
         options_.state.ident = loader_->identAfterReboot();
         loader_.reset();
     }
-    if (!loader_ && byte == PacketStart) {
+    if (!loader_ && byte == LoaderPacketStart) {
         loader_.emplace(flash_);
         pending_.clear();
     }
