@@ -17,16 +17,42 @@ TEST_JOBS=${TEST_JOBS:-$((JOBS * 3))}
 export QT_QPA_PLATFORM=offscreen
 SANITIZE=${SANITIZE:-1}
 
+# Every finding fails its test: ASan and UBSan stop the program at the first one, and the leak
+# check runs at its exit.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
+
 # The sanitizer build compiles at the lowest priority while the normal suite runs beside it:
-# the suite mostly sleeps, waiting on zcv-sim in real time. Its output is shown once it is done.
+# the suite mostly sleeps, waiting on zcv-sim in real time. The long real-time tests (label
+# "long") are built first and run as soon as they are, beside the rest of the build, at normal
+# priority. Their output, then the build's, is shown once the build is done.
+sanitizer_build_and_long_tests() {
+    if [ ! -f "$ASAN_BUILD_DIR/CMakeCache.txt" ]; then
+        configure "$ASAN_BUILD_DIR" -DZCV_SANITIZE=ON
+    fi
+    local long=() tests=0 built=0
+    mapfile -t long < <(ctest --test-dir "$ASAN_BUILD_DIR" -N -L long |
+        sed -n 's/^ *Test *#[0-9]*: //p')
+    if [ ${#long[@]} -gt 0 ]; then
+        nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target "${long[@]}" || return
+    fi
+    ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -L long -j "$TEST_JOBS" \
+        >"$LONG_LOG" 2>&1 &
+    local tests_pid=$!
+    nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" || built=$?
+    wait "$tests_pid" || tests=$?
+    echo "$tests" >"$LONG_STATUS"
+    return "$built"
+}
+
 ASAN_PID=
 if [ "$SANITIZE" != 0 ]; then
     ASAN_LOG=$(mktemp)
-    trap 'rm -f "$ASAN_LOG"; [ -n "$ASAN_PID" ] && kill "$ASAN_PID" 2>/dev/null; true' EXIT
-    (
-        renice -n 19 -p "$BASHPID" >/dev/null
-        build "$ASAN_BUILD_DIR" -DZCV_SANITIZE=ON
-    ) >"$ASAN_LOG" 2>&1 &
+    LONG_LOG=$(mktemp)
+    LONG_STATUS=$(mktemp)
+    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS"; [ -n "$ASAN_PID" ] && kill "$ASAN_PID" 2>/dev/null; true' EXIT
+    sanitizer_build_and_long_tests >"$ASAN_LOG" 2>&1 &
     ASAN_PID=$!
 fi
 
@@ -39,10 +65,9 @@ if [ "$SANITIZE" != 0 ]; then
     ASAN_PID=
     cat "$ASAN_LOG"
     [ "$built" -eq 0 ] || exit "$built"
-    # Every finding fails its test: ASan and UBSan stop the program at the first one, and the
-    # leak check runs at its exit.
-    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
-    ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -j "$TEST_JOBS"
+    echo "The long real-time tests, run while the rest was built:"
+    cat "$LONG_LOG"
+    long_status=$(cat "$LONG_STATUS")
+    ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -LE long -j "$TEST_JOBS"
+    [ "$long_status" -eq 0 ] || exit "$long_status"
 fi
