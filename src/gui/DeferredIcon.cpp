@@ -45,4 +45,14 @@ QIcon deferredIcon(std::function<QIcon()> lookUp)
     return QIcon(new DeferredIconEngine(std::move(lookUp)));
 }
 
+QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                      const QWidget* widget) const
+{
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
+        // The base style lives as long as this style, which outlives every widget.
+        return deferredIcon([base = baseStyle(), icon] { return base->standardIcon(icon); });
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
 } // namespace zcv::gui

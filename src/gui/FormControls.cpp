@@ -1,5 +1,6 @@
 #include "FormControls.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
@@ -42,6 +43,15 @@ void FormFrame::paintEvent(QPaintEvent*)
 
     style()->drawItemText(&painter, captionRect, Qt::AlignCenter, palette(), isEnabled(), title(),
                           QPalette::WindowText);
+}
+
+void FormFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        QWidget::changeEvent(event); // repainted and laid out anew, as any widget
+        return;
+    }
+    QGroupBox::changeEvent(event);
 }
 
 QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption)

@@ -22,6 +22,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // QGroupBox works out its margins for a layout again when its font changes, which loads
+    // the font there and then: for the frames of the pages not shown yet, a load that held up
+    // the window's first showing. These frames hold no layout, so their margins do not matter.
+    void changeEvent(QEvent* event) override;
 };
 
 // A frame with a caption; font is the caption's.

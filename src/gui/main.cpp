@@ -1,5 +1,6 @@
 // ZeltoControlVUtility: the desktop service utility for the Zelto-Control V.
 
+#include "DeferredIcon.h"
 #include "FrmMain.h"
 #include "MessageBoxPrompts.h"
 #include "ProgramFolder.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     RunState run;
