@@ -57,6 +57,8 @@ private slots:
     void configBesideTheInstalledProgramWins();
     void versionWithoutDisplay_data();
     void versionWithoutDisplay();
+    void librariesNotTakenFromTheWorkingFolder_data();
+    void librariesNotTakenFromTheWorkingFolder();
 };
 
 void TestProgramLayout::installedZcvUsesTheUsersSettings()
@@ -122,6 +124,28 @@ void TestProgramLayout::versionWithoutDisplay()
             QRegularExpression("^Source revision: [0-9a-zA-Z._-]+$").match(lines[1]).hasMatch(),
             qPrintable(lines[1]));
     }
+}
+
+void TestProgramLayout::librariesNotTakenFromTheWorkingFolder_data()
+{
+    versionWithoutDisplay_data();
+}
+
+// A program started in a folder that holds a file named as one of its libraries loads the real
+// library: the working folder is not on its library search path.
+void TestProgramLayout::librariesNotTakenFromTheWorkingFolder()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, name);
+
+    QTemporaryDir folder;
+    writeFile(folder.filePath("libQt6Core.so.6"), "not a library");
+    QProcess p;
+    p.setWorkingDirectory(folder.path());
+    p.start(program, {"--version"});
+    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QVERIFY(p.readAllStandardOutput().startsWith((name + " " + zcv::AppVersionText).toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestProgramLayout)
