@@ -46,12 +46,21 @@ sanitizer_build_and_long_tests() {
     return "$built"
 }
 
+# end_tree PID: ends a process, then everything it had started.
+end_tree() {
+    local children child
+    children=$(pgrep -P "$1" || true)
+    kill "$1" 2>/dev/null || true
+    for child in $children; do end_tree "$child"; done
+}
+
 ASAN_PID=
 if [ "$SANITIZE" != 0 ]; then
     ASAN_LOG=$(mktemp)
     LONG_LOG=$(mktemp)
     LONG_STATUS=$(mktemp)
-    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS"; [ -n "$ASAN_PID" ] && kill "$ASAN_PID" 2>/dev/null; true' EXIT
+    # On an early exit, the sanitizer build and its tests stop too.
+    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS"; [ -z "$ASAN_PID" ] || end_tree "$ASAN_PID"' EXIT
     sanitizer_build_and_long_tests >"$ASAN_LOG" 2>&1 &
     ASAN_PID=$!
 fi
