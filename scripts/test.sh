@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite headless, then runs it again built under
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan, built beside the first build and
-# run). Exits non-zero when a test fails or a sanitizer reports anything. SANITIZE=0 skips the
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan, built while the first run goes
+# on). Exits non-zero when a test fails or a sanitizer reports anything. SANITIZE=0 skips the
 # second run.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}"
+build
 
 # Most of the suite's time is real-time tests waiting on zcv-sim, not the processor: run more of
 # them at once than there are cores.
@@ -22,11 +23,10 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
 
-# The sanitizer build compiles at the lowest priority from the start: it takes the processor
-# time that the normal build leaves (its steps that wait on one another) and then the normal
-# suite (which mostly waits on zcv-sim in real time). The long real-time tests (label "long") are
-# built first and, once the normal build is done, run at normal priority beside the rest of the
-# sanitizer build. Their output, then the build's, is shown once the build is done.
+# The sanitizer build compiles at the lowest priority while the normal suite runs beside it:
+# the suite mostly sleeps, waiting on zcv-sim in real time. The long real-time tests (label
+# "long") are built first and run as soon as they are, beside the rest of the build, at normal
+# priority. Their output, then the build's, is shown once the build is done.
 sanitizer_build_and_long_tests() {
     if [ ! -f "$ASAN_BUILD_DIR/CMakeCache.txt" ]; then
         configure "$ASAN_BUILD_DIR" -DZCV_SANITIZE=ON
@@ -37,14 +37,12 @@ sanitizer_build_and_long_tests() {
     if [ ${#long[@]} -gt 0 ]; then
         nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target "${long[@]}" || return
     fi
-    # Not beside the normal build's compilers, which would starve them.
-    while [ ! -e "$WORK/normal-built" ]; do sleep 1; done
     ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -L long -j "$TEST_JOBS" \
-        >"$WORK/long.log" 2>&1 &
+        >"$LONG_LOG" 2>&1 &
     local tests_pid=$!
     nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" || built=$?
     wait "$tests_pid" || tests=$?
-    echo "$tests" >"$WORK/long.status"
+    echo "$tests" >"$LONG_STATUS"
     return "$built"
 }
 
@@ -56,17 +54,17 @@ end_tree() {
     for child in $children; do end_tree "$child"; done
 }
 
-WORK=$(mktemp -d)
 ASAN_PID=
-# On an early exit, the sanitizer build and its tests stop too.
-trap 'rm -rf "$WORK"; [ -z "$ASAN_PID" ] || end_tree "$ASAN_PID"' EXIT
 if [ "$SANITIZE" != 0 ]; then
-    sanitizer_build_and_long_tests >"$WORK/asan.log" 2>&1 &
+    ASAN_LOG=$(mktemp)
+    LONG_LOG=$(mktemp)
+    LONG_STATUS=$(mktemp)
+    # On an early exit, the sanitizer build and its tests stop too.
+    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS"; [ -z "$ASAN_PID" ] || end_tree "$ASAN_PID"' EXIT
+    sanitizer_build_and_long_tests >"$ASAN_LOG" 2>&1 &
     ASAN_PID=$!
 fi
 
-build
-touch "$WORK/normal-built"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$TEST_JOBS"
 
 if [ "$SANITIZE" != 0 ]; then
@@ -74,11 +72,11 @@ if [ "$SANITIZE" != 0 ]; then
     built=0
     wait "$ASAN_PID" || built=$?
     ASAN_PID=
-    cat "$WORK/asan.log"
+    cat "$ASAN_LOG"
     [ "$built" -eq 0 ] || exit "$built"
     echo "The long real-time tests, run while the rest was built:"
-    cat "$WORK/long.log"
-    long_status=$(cat "$WORK/long.status")
+    cat "$LONG_LOG"
+    long_status=$(cat "$LONG_STATUS")
     ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -LE long -j "$TEST_JOBS"
     [ "$long_status" -eq 0 ] || exit "$long_status"
 fi
