@@ -140,12 +140,13 @@ void TestProgramLayout::librariesNotTakenFromTheWorkingFolder()
 
     QTemporaryDir folder;
     writeFile(folder.filePath("libQt6Core.so.6"), "not a library");
-    QProcess p;
-    p.setWorkingDirectory(folder.path());
-    p.start(program, {"--version"});
-    QVERIFY(p.waitForFinished(10000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-    QVERIFY(p.readAllStandardOutput().startsWith((name + " " + zcv::AppVersionText).toUtf8()));
+    // The program starts in the test's working folder.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const Run r = runProgram(program, {"--version"});
+    QDir::setCurrent(before);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.out.startsWith(name + " " + zcv::AppVersionText));
 }
 
 QTEST_GUILESS_MAIN(TestProgramLayout)
