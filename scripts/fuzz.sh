@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz with clang and libFuzzer (folder build-fuzz) and runs
 # each for a bounded time, at most two at a time and at low priority.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]    SECONDS per target (default 180), all targets
-#                                            when none is named
+#   scripts/fuzz.sh [SECONDS] [TARGET...]    SECONDS per target (default 180), every target
+#                                            of tests/fuzz/targets.txt when none is named
 # Inputs the fuzzer finds are kept in build-fuzz/corpus/<target>; the committed seeds in
 # tests/fuzz/corpus stay small. An input that crashes, leaks, hangs or runs out of memory is
 # copied to tests/fuzz/regressions/<target>/, which the test suite replays; the script then
@@ -15,7 +15,7 @@ SECONDS_EACH=${1:-180}
 shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-    TARGETS=(restore reports firmware_image packet_receiver command_reply ini_file mixlog)
+    mapfile -t TARGETS <"$ROOT/tests/fuzz/targets.txt"
 fi
 PARALLEL=${FUZZ_PARALLEL:-2}
 FUZZ_DIR=${FUZZ_DIR:-$ROOT/build-fuzz}

@@ -5,20 +5,20 @@
 namespace zcv {
 namespace {
 
-const QString Section = QStringLiteral("Settings");
-const QString Key = QStringLiteral("SnapshotBeforeRestore");
+const QString SnapshotSection = QStringLiteral("Settings");
+const QString SnapshotKey = QStringLiteral("SnapshotBeforeRestore");
 
 } // namespace
 
 bool readSnapshotBeforeRestore(const QString& configPath)
 {
-    return ReadIniValue(Section, Key, configPath) != QLatin1String("0");
+    return ReadIniValue(SnapshotSection, SnapshotKey, configPath) != QLatin1String("0");
 }
 
 bool saveSnapshotBeforeRestore(const QString& configPath, bool snapshot)
 {
-    return snapshot ? RemoveIniValue(Section, Key, configPath)
-                    : WriteIniValue(Section, Key, QStringLiteral("0"), configPath);
+    return snapshot ? RemoveIniValue(SnapshotSection, SnapshotKey, configPath)
+                    : WriteIniValue(SnapshotSection, SnapshotKey, QStringLiteral("0"), configPath);
 }
 
 } // namespace zcv

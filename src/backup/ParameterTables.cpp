@@ -3,8 +3,6 @@
 namespace zcv {
 namespace {
 
-ParameterTables tables;
-
 struct RecipeEntry
 {
     qint16 number;
@@ -75,8 +73,9 @@ constexpr const char* SystemTable[] = {
 
 } // namespace
 
-void InitParameterTables()
+ParameterTables InitParameterTables()
 {
+    ParameterTables tables;
     qint16 i = 0;
     for (const RecipeEntry& e : RecipeTable) {
         tables.RecipeParamNumbers[i] = e.number;
@@ -89,11 +88,13 @@ void InitParameterTables()
         tables.SystemParamNames[i++] = QString::fromLatin1(name);
     }
     tables.SystemParamCount = i;
+    return tables;
 }
 
 const ParameterTables& parameterTables()
 {
-    Q_ASSERT(tables.RecipeParamCount > 0);
+    // Filled on first use, once, whichever thread comes first; the others wait for it.
+    static const ParameterTables tables = InitParameterTables();
     return tables;
 }
 

@@ -19,10 +19,10 @@ struct ParameterTables
     static constexpr int FirstSystemParameter = 101;
 };
 
-// Fills the tables; called once at start-up. Calling it again changes nothing.
-void InitParameterTables();
+// The tables, filled.
+ParameterTables InitParameterTables();
 
-// The tables, read-only once filled.
+// The tables every job reads: filled on first use, from any thread, and read-only after.
 const ParameterTables& parameterTables();
 
 } // namespace zcv

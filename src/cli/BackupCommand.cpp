@@ -5,7 +5,6 @@
 #include "SubcommandParser.h"
 
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 
 namespace zcv::cli {
 
@@ -48,7 +47,6 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
             return ExitJobFailed;
         }
     }
-    InitParameterTables();
     CliSession session(env);
     if (!session.openPort(port)) {
         return ExitJobFailed;

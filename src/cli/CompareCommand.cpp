@@ -5,7 +5,6 @@
 #include "SubcommandParser.h"
 
 #include "backup/CompareJob.h"
-#include "backup/ParameterTables.h"
 
 namespace zcv::cli {
 
@@ -35,7 +34,6 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     request.mode = parser.transferMode();
     const PortChoice port = parser.port(env.configPath);
 
-    InitParameterTables();
     CliSession session(env);
     // Standard output is the result; a text that ends the compare early goes to standard error.
     session.setStatusPrinted(false);

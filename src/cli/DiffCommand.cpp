@@ -4,7 +4,6 @@
 #include "SubcommandParser.h"
 
 #include "backup/BackupDiff.h"
-#include "backup/ParameterTables.h"
 
 namespace zcv::cli {
 
@@ -19,7 +18,6 @@ int runDiffCommand(const Subcommand& command, const QStringList& arguments, CliE
     const QStringList dirs = parser.positional(2, QStringLiteral("DIR_A and DIR_B"));
     const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
 
-    InitParameterTables();
     const BackupDiff diff = compareBackupFolders(dirs.at(0), dirs.at(1), recipesOnly);
     if (!diff.error.isEmpty()) {
         env.console.error(QStringLiteral("zcv: %1").arg(diff.error));

@@ -5,7 +5,6 @@
 #include "SubcommandParser.h"
 
 #include "backup/CompareJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreJob.h"
 
 namespace zcv::cli {
@@ -39,7 +38,6 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     request.snapshot = !parser.isSet(QStringLiteral("no-snapshot"));
     const bool verify = parser.isSet(QStringLiteral("verify"));
 
-    InitParameterTables();
     CliSession session(env);
     if (!session.openPort(port)) {
         return ExitJobFailed;

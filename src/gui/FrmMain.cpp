@@ -12,7 +12,6 @@
 #include "app/LastMixLogSetting.h"
 #include "app/Locale.h"
 #include "app/SnapshotSetting.h"
-#include "backup/ParameterTables.h"
 #include "mixlog/MixLogJob.h"
 #include "reports/ReportJob.h"
 #include "upgrade/UpgradeJob.h"
@@ -206,7 +205,6 @@ void FrmMain::Form_Load()
     ports_.SetComPort();
     MnuFastTransfer->setChecked(readFastTransfer(run_.ConfigPath));
     MnuSnapshotBeforeRestore->setChecked(readSnapshotBeforeRestore(run_.ConfigPath));
-    InitParameterTables();
 }
 
 TransferMode FrmMain::transferMode() const

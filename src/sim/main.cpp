@@ -4,18 +4,19 @@
 #include "PtyLine.h"
 #include "SimOptions.h"
 #include "SimTrace.h"
+#include "StateSaver.h"
 #include "Unit.h"
 
 #include "version/VersionReport.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <variant>
@@ -42,10 +43,9 @@ void quitOnSignals(QCoreApplication& app)
 
 bool saveState(const zsim::UnitState& state, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(state.toJson()) < 0 || !f.commit()) {
-        std::fprintf(stderr, "zcv-sim: cannot save %s: %s\n", qPrintable(path),
-                     qPrintable(f.errorString()));
+    QString error;
+    if (!zsim::StateSaver::writeWhole(path, state.toJson(), &error)) {
+        std::fprintf(stderr, "zcv-sim: cannot save %s: %s\n", qPrintable(path), qPrintable(error));
         return false;
     }
     return true;
@@ -112,11 +112,16 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
 
     quitOnSignals(app);
+    // Saved beside the line, which goes on answering while the disk is slow.
+    std::optional<zsim::StateSaver> saver;
+    if (!statePath.isEmpty()) {
+        saver.emplace(statePath);
+    }
     int savedWrites = 0;
     const auto saveIfChanged = [&] {
-        if (!statePath.isEmpty() && unit.writesAccepted() != savedWrites) {
+        if (saver && unit.writesAccepted() != savedWrites) {
             savedWrites = unit.writesAccepted();
-            saveState(unit.state(), statePath);
+            saver->save(unit.state().toJson());
         }
     };
     QObject::connect(&line, &zsim::PtyLine::heard, &app, saveIfChanged);

@@ -8,7 +8,6 @@
 
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RecipeSelection.h"
 
 #include <QDir>
@@ -101,7 +100,6 @@ class TestBackup : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void currentUnitFilesByteForByte();
     void earlierUnitFiles();
     void endOfRecipesEndsTheRun();

@@ -9,7 +9,6 @@
 #include "backup/BackupJob.h"
 #include "backup/CompareJob.h"
 #include "backup/CompareTable.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 
 #include <QTemporaryDir>
@@ -47,7 +46,6 @@ class TestCompare : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void unitAgainstItsBackup_data();
     void unitAgainstItsBackup();
     void readsTheUnitAsABackupDoes();

@@ -7,7 +7,6 @@
 #include "TestFiles.h"
 
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 
 #include <QTemporaryDir>
@@ -92,7 +91,6 @@ class TestFastBackup : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void fastBackupWritesThePacedFiles_data();
     void fastBackupWritesThePacedFiles();
     void failedFastBackupLeavesTheLinkPaced();

@@ -6,7 +6,6 @@
 
 #include "backup/BackupJob.h"
 #include "backup/Conversion.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 
 #include <QFile>
@@ -64,7 +63,6 @@ class TestRestore : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void conversionArithmetic_data();
     void conversionArithmetic();
     void plainRecipeRestoreSequence();

@@ -6,7 +6,6 @@
 #include "TestBench.h"
 
 #include "backup/BackupFiles.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 
 #include <QElapsedTimer>
@@ -49,7 +48,6 @@ class TestRestoreBadInput : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void badFile_data();
     void badFile();
 };

@@ -130,7 +130,6 @@ class TestRestorePlan : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void restoreAndCompareFromOnePlan_data();
     void restoreAndCompareFromOnePlan();
     void overwrites();

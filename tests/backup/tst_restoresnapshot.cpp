@@ -10,7 +10,6 @@
 
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreJob.h"
 
 #include <QDir>
@@ -80,7 +79,6 @@ class TestRestoreSnapshot : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void snapshotHoldsWhatTheRestoreOverwrites_data();
     void snapshotHoldsWhatTheRestoreOverwrites();
     void failedSnapshotWritesNothing_data();

@@ -13,7 +13,6 @@
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
 #include "backup/BackupJournal.h"
-#include "backup/ParameterTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +88,6 @@ class TestWholePairs : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void failureKeepsTheEarlierPair_data();
     void failureKeepsTheEarlierPair();
     void replacementStoppedOrFailedAtEachStep_data();

@@ -10,7 +10,6 @@
 #include "WindowBench.h"
 
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 #include "reports/ReportJob.h"
 
@@ -105,7 +104,6 @@ class TestFailureKinds : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void sameKindAndTextThroughBothFrontEnds_data();
     void sameKindAndTextThroughBothFrontEnds();
 };

@@ -11,7 +11,6 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 #include "mixlog/MixLogJob.h"
 #include "reports/ReportJob.h"
@@ -51,7 +50,6 @@ class TestDiskFaults : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void backupFolderUnusable_data();
     void backupFolderUnusable();
     void backupFolderRemovedMidRun_data();

@@ -12,7 +12,6 @@
 #include "backup/BackupFiles.h"
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 #include "mixlog/MixLogJob.h"
 #include "upgrade/UpgradeJob.h"
@@ -70,7 +69,6 @@ class TestLineFaults : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void backupFault_data();
     void backupFault();
     void restoreFault_data();

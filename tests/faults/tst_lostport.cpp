@@ -6,7 +6,6 @@
 #include "TestBench.h"
 
 #include "backup/BackupJob.h"
-#include "backup/ParameterTables.h"
 #include "link/Timing.h"
 #include "mixlog/MixLogJob.h"
 
@@ -50,7 +49,6 @@ class TestLostPort : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void commandGivesUpAtOnce();
     void mixLogEndsWithPortFailure();
     void backupNamesTheReadThatFailed();

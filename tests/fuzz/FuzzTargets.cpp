@@ -5,7 +5,6 @@
 
 #include "app/IniFile.h"
 #include "backup/BackupFiles.h"
-#include "backup/ParameterTables.h"
 #include "backup/RestoreRuns.h"
 #include "link/TelnetReceiver.h"
 #include "mixlog/MixLogCsv.h"
@@ -55,8 +54,6 @@ QString writeScratch(const QString& name, QByteArrayView data)
 
 void fuzzRestore(QByteArrayView data)
 {
-    static const bool tables = (InitParameterTables(), true);
-    Q_UNUSED(tables);
     writeScratch(QString::fromLatin1(RecipeFileName), data);
     writeScratch(QString::fromLatin1(SystemFileName), data);
     // A current unit converts an earlier file, an earlier unit refuses a current one: the first

@@ -13,6 +13,7 @@ class TestFuzzReplay : public QObject
 {
     Q_OBJECT
 private slots:
+    void everyTargetIsBuiltAndFuzzed();
     void everyTargetHasSeeds();
     void replay_data();
     void replay();
@@ -41,6 +42,19 @@ QString regressionFolder(const char* target)
 }
 
 } // namespace
+
+// targets.txt names the fuzzer programs that the build makes and scripts/fuzz.sh runs.
+void TestFuzzReplay::everyTargetIsBuiltAndFuzzed()
+{
+    QFile list(QStringLiteral(ZCV_FUZZ_DIR "/targets.txt"));
+    QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList listed = QString::fromLatin1(list.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList targets;
+    for (const FuzzTarget& t : fuzzTargets()) {
+        targets.append(QString::fromLatin1(t.name));
+    }
+    QCOMPARE(listed, targets);
+}
 
 void TestFuzzReplay::everyTargetHasSeeds()
 {

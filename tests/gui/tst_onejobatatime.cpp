@@ -9,7 +9,6 @@
 #include "WindowBench.h"
 
 #include "backup/BackupFiles.h"
-#include "backup/ParameterTables.h"
 
 #include <QAction>
 #include <QTest>
@@ -96,7 +95,6 @@ class TestOneJobAtATime : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitParameterTables(); }
     void controlsOffWhileAJobRuns_data();
     void controlsOffWhileAJobRuns();
     void downloadDuringABackupStartsNothing();

@@ -3,7 +3,6 @@
 #include "reports/RecipeReport.h"
 
 #include "backup/BackupFiles.h"
-#include "backup/ParameterTables.h"
 
 #include <QTest>
 
@@ -199,7 +198,6 @@ void TestRecipeReport::earlierFormatFile()
 // The files of the backup runs become these same reports.
 void TestRecipeReport::fileFromTheBackupWriter()
 {
-    InitParameterTables();
     const QDateTime when(QDate(2024, 2, 1), QTime(10, 11, 12));
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
     for (const bool current : {true, false}) {

@@ -3,7 +3,6 @@
 #include "reports/SystemReport.h"
 
 #include "backup/BackupFiles.h"
-#include "backup/ParameterTables.h"
 
 #include <QHash>
 #include <QTest>
@@ -252,7 +251,6 @@ void TestSystemReport::earlierUnitWithHeaderLine()
 // The files of the backup runs become the same reports.
 void TestSystemReport::fileFromTheBackupWriter()
 {
-    InitParameterTables();
     const QDateTime when(QDate(2024, 2, 1), QTime(10, 11, 12));
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
     for (const int count : {46, 45}) {
