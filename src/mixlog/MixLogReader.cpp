@@ -189,7 +189,10 @@ void Reader::record(const QString& text, const QStringList& cells, int number)
 
 MixLogBatch splitBatchCell(const QString& cell)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)/(\\d+)\\s+(\\S.*?)\\s*$"));
+    // Some units pad both numbers to a fixed width ("   7/  2 Auto"): blanks around them are
+    // padding, not part of the number.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d+)\\s*/\\s*(\\d+)\\s+(\\S.*?)\\s*$"));
     const QRegularExpressionMatch m = pattern.match(cell);
     if (!m.hasMatch()) {
         return {};

@@ -92,6 +92,12 @@ void TestMixLogReader::smallLogs_data()
                "90.2\t0412/03 Auto\t6.61\r\n"
         << QStringList{"Total Water", "Batch No./Recipe No. Control Method", "Final %"}
         << QStringList{"0412|03|Auto : 90.2|0412/03 Auto|6.61"} << QList<int>{1, 0, 0};
+    QTest::newRow("first cell with padded numbers")
+        << head() + "   7/  2 Auto\t6.61\t90.2\r\n  12 / 10 Preset\t6.70\t101.5\r\n"
+        << three
+        << QStringList{"7|2|Auto :    7/  2 Auto|6.61|90.2",
+                       "12|10|Preset :   12 / 10 Preset|6.70|101.5"}
+        << QList<int>{2, 0, 0};
     QTest::newRow("first cell that does not split")
         << head() + "Test batch\t6.61\t90.2\r\n0412/3\t6.62\t90.3\r\n"
         << three << QStringList{"|| : Test batch|6.61|90.2", "|| : 0412/3|6.62|90.3"}
