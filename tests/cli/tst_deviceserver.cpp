@@ -9,6 +9,7 @@
 #include "../upgrade/ImageFiles.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -192,12 +193,17 @@ void TestDeviceServer::serverThatClosesDuringABackupFailsItClearly()
     recipes.write(earlier);
     recipes.close();
 
-    ProgramRun zcv(zcvProgram(), {"--trace", dir.filePath("zcv.trace"), "backup", "--port",
-                                  unit.server->rfc2217Address(), "--dir", dir.path(),
-                                  "--recipes-only", "--overwrite"});
+    const QString trace = dir.filePath("zcv.trace");
+    ProgramRun zcv(zcvProgram(),
+                   {"--trace", trace, "backup", "--port", unit.server->rfc2217Address(), "--dir",
+                    dir.path(), "--recipes-only", "--overwrite"});
     QVERIFY(zcv.start());
-    // Into the recipes: recipe 1 is being read.
+    // A few paced requests into the recipes: once the second request of recipe 1 is in zcv's
+    // trace, zcv waits for its reply.
     QVERIFY(zcv.waitForOutput("Recipe 1\n"));
+    const QFileSystemWatcher traceWatch({trace});
+    QVERIFY(zcv.waitFor([&] { return readAll(trace).contains("|# R 1 5.|"); },
+                        "\"# R 1 5\" in its trace"));
     unit.server->stop();
     QVERIFY(zcv.finish());
     QCOMPARE(zcv.run().exitCode, 1);
