@@ -3,28 +3,24 @@
 // talks at, so a speed change that never reaches the line fails here.
 
 #include "DeviceServer.h"
-#include "ProgramRun.h"
 #include "SimProcess.h"
+#include "ZcvProgram.h"
 
 #include "../upgrade/ImageFiles.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+
+#include <csignal>
 
 using namespace zcv::test;
 
 namespace {
-
-Run runZcv(const QStringList& arguments, int timeoutMs = 30000)
-{
-    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
-                      timeoutMs, Output::Separate);
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -99,8 +95,10 @@ void TestDeviceServer::recipeTravelsThroughRfc2217()
     QTemporaryDir dir;
     const QString sourceState = dir.filePath("source.json");
     const QString targetState = dir.filePath("target.json");
-    ServedUnit source({"--recipes", "2", "--state", sourceState});
-    ServedUnit target({"--recipes", "0", "--state", targetState});
+    ServedUnit source(
+        {"--recipes", "2", "--state", sourceState, "--trace", dir.filePath("source-sim.trace")});
+    ServedUnit target(
+        {"--recipes", "0", "--state", targetState, "--trace", dir.filePath("target-sim.trace")});
     QVERIFY(source.start());
     QVERIFY(target.start());
     const QString trace = dir.filePath("zcv.trace");
@@ -109,8 +107,7 @@ void TestDeviceServer::recipeTravelsThroughRfc2217()
         runZcv({"--trace", trace, "backup", "--port", source.server->rfc2217Address(), "--dir",
                 dir.path(), "--recipes-only", "--fast"});
     QCOMPARE(backup.exitCode, 0);
-    QVERIFY2(backup.out.endsWith("Backup completed\nFinished\n"),
-             qPrintable(backup.out + backup.err));
+    QVERIFY(backup.out.endsWith("Backup completed\nFinished\n"));
 
     // The trace shows the serial bytes as on a local port, and the connection and the line
     // settings as events.
@@ -125,10 +122,11 @@ void TestDeviceServer::recipeTravelsThroughRfc2217()
         QVERIFY2(!bytes.contains("ff "), qPrintable(bytes)); // no telnet command among them
     }
 
-    const Run restore = runZcv({"restore", "--port", target.server->rfc2217Address(), "--dir",
-                                dir.path(), "--recipes-only", "--fast"});
+    const Run restore =
+        runZcv({"--trace", dir.filePath("restore.trace"), "restore", "--port",
+                target.server->rfc2217Address(), "--dir", dir.path(), "--recipes-only", "--fast"});
     QCOMPARE(restore.exitCode, 0);
-    QVERIFY2(restore.out.endsWith("Finished\n"), qPrintable(restore.out + restore.err));
+    QVERIFY(restore.out.endsWith("Finished\n"));
     source.sim.stop();
     target.sim.stop();
     QVERIFY(!recipesIn(sourceState).isEmpty());
@@ -146,10 +144,9 @@ void TestDeviceServer::upgradeChangesTheSpeedThroughRfc2217()
     const QString trace = dir.filePath("zcv.trace");
 
     const Run upgrade = runZcv({"--trace", trace, "upgrade", "--port",
-                                unit.server->rfc2217Address(), "--image", image, "--yes"},
-                               60000);
+                                unit.server->rfc2217Address(), "--image", image, "--yes"});
     QCOMPARE(upgrade.exitCode, 0);
-    QVERIFY2(upgrade.out.contains("Completed successfully"), qPrintable(upgrade.out + upgrade.err));
+    QVERIFY(upgrade.out.contains("Completed successfully"));
     // 19200 for the flash part on the connection the job began with, and back.
     const QStringList speeds = traceLines(trace, '-').filter(" baud");
     QCOMPARE(
@@ -163,14 +160,14 @@ void TestDeviceServer::upgradeChangesTheSpeedThroughRfc2217()
 void TestDeviceServer::rawPortBacksUpAndRefusesTheUpgrade()
 {
     QTemporaryDir dir;
-    ServedUnit unit({"--recipes", "1"});
+    ServedUnit unit({"--recipes", "1", "--trace", dir.filePath("sim.trace")});
     QVERIFY(unit.start());
 
-    const Run backup = runZcv({"backup", "--port", unit.server->rawAddress(), "--dir", dir.path(),
-                               "--recipes-only", "--fast"});
+    const Run backup =
+        runZcv({"--trace", dir.filePath("backup.trace"), "backup", "--port",
+                unit.server->rawAddress(), "--dir", dir.path(), "--recipes-only", "--fast"});
     QCOMPARE(backup.exitCode, 0);
-    QVERIFY2(backup.out.endsWith("Backup completed\nFinished\n"),
-             qPrintable(backup.out + backup.err));
+    QVERIFY(backup.out.endsWith("Backup completed\nFinished\n"));
 
     ImageFiles files;
     const QString image =
@@ -179,17 +176,16 @@ void TestDeviceServer::rawPortBacksUpAndRefusesTheUpgrade()
     const Run upgrade = runZcv({"--trace", trace, "upgrade", "--port", unit.server->rawAddress(),
                                 "--image", image, "--yes"});
     QCOMPARE(upgrade.exitCode, 1);
-    QVERIFY2(upgrade.out.contains("ERROR: Upgrade needs 19200 baud, which a raw TCP port cannot "
-                                  "set. Connect through the device server's RFC 2217 port "
-                                  "(rfc2217://HOST:PORT) and try again."),
-             qPrintable(upgrade.out + upgrade.err));
+    QVERIFY(upgrade.out.contains("ERROR: Upgrade needs 19200 baud, which a raw TCP port cannot "
+                                 "set. Connect through the device server's RFC 2217 port "
+                                 "(rfc2217://HOST:PORT) and try again."));
     QCOMPARE(traceLines(trace, '>'), QStringList());
 }
 
 void TestDeviceServer::serverThatClosesDuringABackupFailsItClearly()
 {
     QTemporaryDir dir;
-    ServedUnit unit({"--recipes", "10"});
+    ServedUnit unit({"--recipes", "10", "--trace", dir.filePath("sim.trace")});
     QVERIFY(unit.start());
     const QByteArray earlier = "earlier recipes\r\n";
     QFile recipes(dir.filePath("Recipes.ZC5"));
@@ -197,16 +193,21 @@ void TestDeviceServer::serverThatClosesDuringABackupFailsItClearly()
     recipes.write(earlier);
     recipes.close();
 
-    QProcess zcv;
-    zcv.start(QStringLiteral(ZCV_PATH), {"backup", "--port", unit.server->rfc2217Address(), "--dir",
-                                         dir.path(), "--recipes-only", "--overwrite"});
-    zcv.closeWriteChannel();
-    QVERIFY(zcv.waitForStarted());
-    QThread::msleep(1500); // a few paced requests into the recipes
+    const QString trace = dir.filePath("zcv.trace");
+    ProgramRun zcv(zcvProgram(),
+                   {"--trace", trace, "backup", "--port", unit.server->rfc2217Address(), "--dir",
+                    dir.path(), "--recipes-only", "--overwrite"});
+    QVERIFY(zcv.start());
+    // A few paced requests into the recipes: once the second request of recipe 1 is in zcv's
+    // trace, zcv waits for its reply.
+    QVERIFY(zcv.waitForOutput("Recipe 1\n"));
+    const QFileSystemWatcher traceWatch({trace});
+    QVERIFY(zcv.waitFor([&] { return readAll(trace).contains("|# R 1 5.|"); },
+                        "\"# R 1 5\" in its trace"));
     unit.server->stop();
-    QVERIFY(zcv.waitForFinished(15000));
-    QCOMPARE(zcv.exitCode(), 1);
-    const QString errors = QString::fromLocal8Bit(zcv.readAllStandardError());
+    QVERIFY(zcv.finish());
+    QCOMPARE(zcv.run().exitCode, 1);
+    const QString errors = zcv.run().err;
     QVERIFY2(errors.contains(QStringLiteral("zcv: %1: the device server closed the connection. "
                                             "Check the network or VPN connection, and that no "
                                             "other client of the device server took the line "
@@ -236,8 +237,9 @@ void TestDeviceServer::connectionsThatFailSayWhy()
     // A second client while one is connected: ser2net says so and closes.
     QTcpSocket first;
     first.connectToHost(QStringLiteral("127.0.0.1"), unit.server->rfc2217Port());
-    QVERIFY(first.waitForConnected(2000));
-    QTest::qWait(100);
+    QVERIFY(first.waitForConnected(5000));
+    // The server has taken the client in once it opens the telnet negotiation.
+    QVERIFY(first.waitForReadyRead(5000));
     const Run second = backupFrom(unit.server->rfc2217Address());
     QCOMPARE(second.exitCode, 1);
     // Its text is lost now and then, when its close crosses the client's first bytes.

@@ -2,8 +2,8 @@
 // arrives as on a local port. The download spends its whole 40 s window, so there is one case.
 
 #include "DeviceServer.h"
-#include "ProgramRun.h"
 #include "SimProcess.h"
+#include "ZcvProgram.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,21 +23,20 @@ void TestDeviceServerMixLog::logArrivesWholeThroughRfc2217()
         QSKIP("ser2net is not installed (scripts/common.sh installs it)");
     }
     constexpr int Records = 12;
-    SimProcess sim({"--mix-log-records", QString::number(Records)});
+    QTemporaryDir dir;
+    SimProcess sim(
+        {"--mix-log-records", QString::number(Records), "--trace", dir.filePath("sim.trace")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     DeviceServer server(sim.devicePath());
     QVERIFY2(server.start(), qPrintable(server.error()));
-    QTemporaryDir dir;
     const QString log = dir.filePath("Mix.txt");
 
-    const Run download = runProgram(QStringLiteral(ZCV_PATH),
-                                    {"mixlog", "--port", server.rfc2217Address(), "--file", log},
-                                    QProcessEnvironment::systemEnvironment(), 60000);
+    const Run download = runZcv({"--trace", dir.filePath("zcv.trace"), "mixlog", "--port",
+                                 server.rfc2217Address(), "--file", log});
     QCOMPARE(download.exitCode, 0);
-    QVERIFY2(download.out.endsWith("Mix log captured - file closed\n"),
-             qPrintable(download.out + download.err));
+    QVERIFY(download.out.endsWith("Mix log captured - file closed\n"));
 
-    const Run stats = runProgram(QStringLiteral(ZCV_PATH), {"mixlog-stats", log});
+    const Run stats = runZcv({"mixlog-stats", log});
     QCOMPARE(stats.exitCode, 0);
     QCOMPARE(stats.err, QStringLiteral("12 records read, 0 repeats skipped, 0 lines not read\n"));
 }

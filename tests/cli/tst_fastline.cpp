@@ -2,9 +2,9 @@
 // one fast backup, one compare. A few seconds; the timing and the cases are tested on the
 // virtual clock. Also the simulator's options for these tests.
 
-#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,16 +12,6 @@
 #include <QTest>
 
 using namespace zcv::test;
-
-namespace {
-
-Run runZcv(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
-                      60000);
-}
-
-} // namespace
 
 class TestFastLine : public QObject
 {
@@ -34,15 +24,17 @@ private slots:
 
 void TestFastLine::fastBackupThenCompare()
 {
+    QTemporaryDir traces;
     QTemporaryDir dir;
     writeFile(dir.filePath("Recipes.ZC5"), "an earlier backup\r\n");
     // A unit that answers in 20 ms, as the line's characters allow.
-    SimProcess unit({"--recipes", "2", "--delay", "20"});
+    SimProcess unit({"--recipes", "2", "--delay", "20", "--trace", traces.filePath("unit.trace")});
     QVERIFY2(unit.start(), qPrintable(unit.error()));
 
     // "*3", 2 x 25 reads and the "?11" of recipe 3: 52 commands, 26 s when paced.
-    const Run backup = runZcv({"backup", "--port", unit.devicePath(), "--dir", dir.path(),
-                               "--recipes-only", "--overwrite", "--fast"});
+    const Run backup =
+        runZcv({"--trace", traces.filePath("backup.trace"), "backup", "--port", unit.devicePath(),
+                "--dir", dir.path(), "--recipes-only", "--overwrite", "--fast"});
     QCOMPARE(backup.exitCode, 0);
     QVERIFY2(backup.out.endsWith("Recipe 3\nBackup completed\nFinished\n"), qPrintable(backup.out));
     QVERIFY2(backup.err.isEmpty(), qPrintable(backup.err)); // no overwrite question
@@ -52,10 +44,12 @@ void TestFastLine::fastBackupThenCompare()
     QCOMPARE(file.count("\r\n"), 3 + 2);
 
     // Another unit: recipe 2 has another gain, and there is a recipe 3.
-    SimProcess other({"--recipes", "3", "--set", "2:20=999", "--delay-for", "read:20"});
+    SimProcess other({"--recipes", "3", "--set", "2:20=999", "--delay-for", "read:20", "--trace",
+                      traces.filePath("other.trace")});
     QVERIFY2(other.start(), qPrintable(other.error()));
-    const Run compare = runZcv(
-        {"compare", "--port", other.devicePath(), "--dir", dir.path(), "--recipes-only", "--fast"});
+    const Run compare =
+        runZcv({"--trace", traces.filePath("compare.trace"), "compare", "--port",
+                other.devicePath(), "--dir", dir.path(), "--recipes-only", "--fast"});
     QCOMPARE(compare.exitCode, 1);
     QCOMPARE(compare.out, QStringLiteral("Recipe 2  Moisture gain  file: 402  unit: 999\n"
                                          "Recipe 3  only in unit\n"

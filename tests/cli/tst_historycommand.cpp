@@ -1,8 +1,8 @@
 // zcv history as a program on folders made here: the current backup and the entries newest
 // first, leftovers of a killed run put in order first, and the exit statuses.
 
-#include "ProgramRun.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,11 +10,6 @@
 using namespace zcv::test;
 
 namespace {
-
-Run runZcv(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(ZCV_PATH), arguments);
-}
 
 // A recipe file of the unit ident holding the recipes, each with one value.
 QByteArray recipeFile(const QByteArray& ident, const QList<int>& recipes)

@@ -3,44 +3,18 @@
 // uses the folder ("zcv history") keeps what the killed run read as an incomplete entry and
 // leaves no journal or new file behind. Each case takes a few seconds.
 
-#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+
+#include <csignal>
 
 using namespace zcv::test;
-
-namespace {
-
-Run runZcv(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
-                      60000);
-}
-
-// Whether path appears (and holds more than minSize bytes) while zcv runs, polled often enough
-// to catch a run of a second or two.
-bool waitForFile(const QString& path, qint64 minSize, QProcess& zcv)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000 && zcv.state() != QProcess::NotRunning) {
-        if (QFileInfo(path).size() > minSize) {
-            return true;
-        }
-        QThread::msleep(2);
-    }
-    return false;
-}
-
-} // namespace
 
 class TestKilledBackup : public QObject
 {
@@ -52,40 +26,50 @@ private slots:
 
 void TestKilledBackup::killedMidRun_data()
 {
-    QTest::addColumn<QString>("newFile"); // the kill comes once it holds more than minSize
-    QTest::addColumn<qint64>("minSize");
+    // The kill comes with this status line, once the run's new file holds what it says.
+    QTest::addColumn<QString>("statusLine");
+    QTest::addColumn<QString>("newFile");
+    QTest::addColumn<QByteArray>("newFileHolds");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("system run") << ".System.ZC5.new" << qint64(0) << "System.ZC5";
-    // Past its head: recipe 1 is in it.
-    QTest::newRow("recipe run") << ".Recipes.ZC5.new" << qint64(500) << "System.ZC5,Recipes.ZC5";
+    // The unit has identified itself: the new file has its head.
+    QTest::newRow("system run") << "Parameter 101\n"
+                                << ".System.ZC5.new" << QByteArray("Zelto-Control V 5.10")
+                                << "System.ZC5";
+    // Recipe 1 has been read: its line is in the new file.
+    QTest::newRow("recipe run") << "Recipe 2\n"
+                                << ".Recipes.ZC5.new" << QByteArray("@\r\n1\t")
+                                << "System.ZC5,Recipes.ZC5";
 }
 
 void TestKilledBackup::killedMidRun()
 {
+    QFETCH(QString, statusLine);
     QFETCH(QString, newFile);
-    QFETCH(qint64, minSize);
+    QFETCH(QByteArray, newFileHolds);
     QFETCH(QString, kept);
 
+    QTemporaryDir traces;
     QTemporaryDir dir;
     const auto path = [&](const QString& name) { return QDir(dir.path()).filePath(name); };
     // Replies a little late, so that a run lasts long enough to be caught in the middle.
-    SimProcess unit({"--recipes", "3", "--delay", "15", "--char-us", "100"});
+    SimProcess unit({"--recipes", "3", "--delay", "15", "--char-us", "100", "--trace",
+                     traces.filePath("sim.trace")});
     QVERIFY2(unit.start(), qPrintable(unit.error()));
     const QStringList backup{"backup",   "--port",      unit.devicePath(), "--dir",
                              dir.path(), "--overwrite", "--fast"};
-    const Run first = runZcv(backup);
+    const Run first = runZcv(QStringList{"--trace", traces.filePath("first.trace")} + backup);
     QCOMPARE(first.exitCode, 0);
     const QByteArray earlierSystem = readFile(path("System.ZC5"));
     const QByteArray earlierRecipes = readFile(path("Recipes.ZC5"));
 
-    QProcess zcv;
-    zcv.start(QStringLiteral(ZCV_PATH), backup);
-    const bool caught = waitForFile(path(newFile), minSize, zcv);
-    zcv.kill();
-    QVERIFY(zcv.waitForFinished(10000));
-    QVERIFY2(caught, "zcv ended before the run was caught");
-    QCOMPARE(zcv.exitStatus(), QProcess::CrashExit);
+    ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("killed.trace")} + backup);
+    QVERIFY(zcv.start());
+    QVERIFY(zcv.waitForOutput(statusLine));
+    QVERIFY(readFile(path(newFile)).contains(newFileHolds));
+    zcv.sendSignal(SIGKILL);
+    QVERIFY(zcv.finish());
+    QCOMPARE(zcv.run().signal, SIGKILL);
 
     QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
     QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);

@@ -1,8 +1,8 @@
 // zcv mixlog-export and mixlog-stats as a program: what they print, write and exit with. They
 // read a file and need no port, so no simulator runs here.
 
-#include "ProgramRun.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,12 +44,13 @@ const QString Table =
 
 const QString Counts = "7 records read, 1 repeat skipped, 1 line not read\n";
 
-Run runZcv(const QStringList& arguments, const QString& locale = QStringLiteral("C"))
+// zcv in the locale.
+Run runZcvIn(const QString& locale, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     env.insert(QStringLiteral("LANG"), locale);
-    return runProgram(QStringLiteral(ZCV_PATH), arguments, env);
+    return runZcv(arguments, {.environment = env});
 }
 
 } // namespace
@@ -88,7 +89,7 @@ void TestMixLogCommands::statsPerRecipe_data()
 void TestMixLogCommands::statsPerRecipe()
 {
     QFETCH(QString, locale);
-    const Run r = runZcv({"mixlog-stats", log_}, locale);
+    const Run r = runZcvIn(locale, {"mixlog-stats", log_});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, Table);
     QCOMPARE(r.err, Counts);
@@ -122,7 +123,7 @@ void TestMixLogCommands::exportStyles()
 
     const QString out = dir_.filePath("Mix.csv");
     writeFile(out, "an earlier export");
-    const Run r = runZcv(QStringList{"mixlog-export", log_, "--csv", out} + options);
+    const Run r = runZcvIn("C", QStringList{"mixlog-export", log_, "--csv", out} + options);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, Counts);
@@ -179,7 +180,7 @@ void TestMixLogCommands::failures()
         a = inFolder(a);
     }
     errors = inFolder(errors);
-    const Run r = runZcv(arguments);
+    const Run r = runZcvIn("C", arguments);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QString());
     // A reason from the system ends the text; the rest is compared in full.
@@ -190,12 +191,12 @@ void TestMixLogCommands::failures()
 
 void TestMixLogCommands::helpNamesBothCommands()
 {
-    const Run usage = runZcv({"--help"});
+    const Run usage = runZcvIn("C", {"--help"});
     QCOMPARE(usage.exitCode, 0);
     QVERIFY(usage.out.contains("  zcv mixlog-export FILE --csv OUT [--semicolon]\n"));
     QVERIFY(usage.out.contains("  zcv mixlog-stats FILE\n"));
 
-    const Run help = runZcv({"mixlog-export", "--help"});
+    const Run help = runZcvIn("C", {"mixlog-export", "--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.startsWith("Usage: zcv mixlog-export FILE --csv OUT [--semicolon]\n"));
     QVERIFY(help.out.contains("--semicolon"));

@@ -1,26 +1,24 @@
-// A log that zcv-sim sent twice, downloaded by zcv mixlog into one file in real time, then
-// exported and summed up by zcv mixlog-export and mixlog-stats. Each download spends its whole
-// 40 s window, so this is the one real-time case of the two commands.
+// A log that the unit sent twice, downloaded by zcv mixlog into one file, then exported and
+// summed up by zcv mixlog-export and mixlog-stats: each batch once. zcv runs in process, on
+// the unit zcv-sim would be with the same options and on the virtual clock, so its two 40 s log
+// windows cost no real time (tst_mixlogline and tst_deviceservermixlog spend them for real).
 
+#include "BufferConsole.h"
 #include "MixLog.h"
-#include "ProgramRun.h"
-#include "SimProcess.h"
+#include "SimOptions.h"
+#include "SimPeer.h"
 #include "TestFiles.h"
+#include "VirtualClock.h"
+#include "Zcv.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zcv;
 using namespace zcv::test;
 
 namespace {
-
-// A download takes about 44 s: the presence check, the log window and the waits around it.
-Run runZcv(const QStringList& arguments)
-{
-    return runProgram(QStringLiteral(ZCV_PATH), arguments, QProcessEnvironment::systemEnvironment(),
-                      70000);
-}
 
 // A record of the simulator as a row of the semicolon export: batch, recipe and method in
 // front, decimal commas. Every cell but the first is a number or empty.
@@ -35,6 +33,14 @@ QByteArray semicolonRow(const QByteArray& record)
     return (QList<QByteArray>{numbers[0], numbers[1], batch[1]} + cells).join(';') + "\r\n";
 }
 
+// What a run of zcv ended with and wrote.
+struct ZcvResult
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
 } // namespace
 
 class TestMixLogDataLine : public QObject
@@ -47,20 +53,34 @@ private slots:
 void TestMixLogDataLine::logSentTwiceGivesEachBatchOnce()
 {
     constexpr int Records = 12;
-    SimProcess sim(
-        {"--mix-log-records", QString::number(Records), "--crlf", "--mix-log-empty-cells"});
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    const auto config =
+        zsim::parseSimOptions({"zcv-sim", "--mix-log-records", QString::number(Records), "--crlf",
+                               "--mix-log-empty-cells"});
+    QVERIFY(std::holds_alternative<zsim::SimConfig>(config));
+    SimPeer peer(std::get<zsim::SimConfig>(config).unit);
+    VirtualClock clock;
+    FakeSerialPort port(clock);
+    port.setPeer(&peer);
     QTemporaryDir dir;
+    const auto zcv = [&](const QStringList& arguments) {
+        BufferConsole io;
+        cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, &port, &clock};
+        const int status = cli::runZcv(arguments, env);
+        return ZcvResult{status, io.output(), io.errors()};
+    };
+
     const QString log = dir.filePath("Mix.txt");
     for (int download = 0; download < 2; ++download) {
-        const Run r = runZcv({"mixlog", "--port", sim.devicePath(), "--file", log});
+        const ZcvResult r = zcv({"mixlog", "--port", "/dev/ttyZCV", "--file", log});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.endsWith("Mix log captured - file closed\n"), qPrintable(r.out));
     }
+    // Nothing but the two downloads' requests reached the unit.
+    QCOMPARE(peer.unit().linesHeard(), QList<QByteArray>({"*3", "*4", "*3", "*4"}));
     const QString counts = "24 records read, 12 repeats skipped, 0 lines not read\n";
 
     const QString csvPath = dir.filePath("Mix.csv");
-    const Run exported = runZcv({"mixlog-export", log, "--csv", csvPath, "--semicolon"});
+    const ZcvResult exported = zcv({"mixlog-export", log, "--csv", csvPath, "--semicolon"});
     QCOMPARE(exported.exitCode, 0);
     QCOMPARE(exported.err, counts);
     QByteArray rows;
@@ -74,7 +94,7 @@ void TestMixLogDataLine::logSentTwiceGivesEachBatchOnce()
     QCOMPARE(csv.mid(csv.indexOf("\r\n") + 2), rows);
 
     // Batches 1 to 12 are of recipes 2 to 10, 1, 2 and 3 (1 + batch % 10).
-    const Run stats = runZcv({"mixlog-stats", log});
+    const ZcvResult stats = zcv({"mixlog-stats", log});
     QCOMPARE(stats.exitCode, 0);
     QCOMPARE(stats.err, counts);
     const QStringList lines = stats.out.split('\n', Qt::SkipEmptyParts);
@@ -88,7 +108,6 @@ void TestMixLogDataLine::logSentTwiceGivesEachBatchOnce()
     }
     QCOMPARE(recipeCounts, (QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1", "8:1",
                                         "9:1", "10:1", "All:12"}));
-    QCOMPARE(sim.errorOutput(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestMixLogDataLine)

@@ -2,18 +2,17 @@
 // file; a device that only its group may open is refused to another user with the group and the
 // command that helps; a device that a second zcv holds is named as such.
 
-#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include "link/DeviceHolders.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +28,11 @@ constexpr uid_t Nobody = 65534;
 Run run(const QString& program, const QStringList& arguments, bool asUser = false)
 {
     if (!asUser) {
-        return runProgram(program, arguments, QProcessEnvironment::systemEnvironment(), 20000);
+        return runProgram(program, arguments);
     }
     return runProgram(
         QStringLiteral("setpriv"),
-        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + arguments,
-        QProcessEnvironment::systemEnvironment(), 20000);
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + arguments);
 }
 
 } // namespace
@@ -74,9 +72,8 @@ void TestPortAccess::lockFileOfALiveProgramNamesIt()
 {
     QTemporaryDir locks;
     const QString lock = locks.filePath("LCK..ttyZCV9");
-    QProcess sleeper;
-    sleeper.start(QStringLiteral("sleep"), {"30"});
-    QVERIFY(sleeper.waitForStarted());
+    ProgramRun sleeper(QStringLiteral("sleep"), {"30"});
+    QVERIFY(sleeper.start());
 
     writeFile(lock, QByteArray::number(sleeper.processId()) + "\nsleeper\nhost\n");
     const auto holder = deviceholders::lockHolder("/dev/ttyZCV9", {locks.path()});
@@ -85,8 +82,7 @@ void TestPortAccess::lockFileOfALiveProgramNamesIt()
     QCOMPARE(holder->program, QStringLiteral("sleep"));
 
     // The lock file of a program that has ended, or of this one, names nobody.
-    sleeper.kill();
-    sleeper.waitForFinished();
+    sleeper.stop();
     QVERIFY(!deviceholders::lockHolder("/dev/ttyZCV9", {locks.path()}));
     writeFile(lock, QByteArray::number(qint64(::getpid())) + "\n");
     QVERIFY(!deviceholders::lockHolder("/dev/ttyZCV9", {locks.path()}));
@@ -116,7 +112,7 @@ void TestPortAccess::deviceOnlyItsGroupMayOpen()
                                                      QFile::ExeOwner | QFile::ReadOther |
                                                      QFile::ExeOther));
     const QString zcv = folder.filePath("zcv");
-    QVERIFY(QFile::copy(QStringLiteral(ZCV_PATH), zcv));
+    QVERIFY(QFile::copy(zcvProgram(), zcv));
     writeFile(folder.filePath("config.ini"), "[Ports]\r\nCOM1=" + device + "\r\n");
     QFile::setPermissions(folder.filePath("config.ini"), QFile::ReadOwner | QFile::ReadOther);
 
@@ -142,25 +138,22 @@ void TestPortAccess::deviceHeldByASecondZcv()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QTemporaryDir dir;
 
-    // The first zcv holds the port through the 40 s of a mix log download.
-    QProcess first;
-    first.start(QStringLiteral(ZCV_PATH),
-                {"mixlog", "--port", sim.devicePath(), "--file", dir.filePath("first.log")});
-    QVERIFY(first.waitForStarted());
-    const QDeadlineTimer deadline(10000);
-    std::optional<DeviceHolder> holder;
-    while (!deadline.hasExpired() && !holder) {
-        QTest::qWait(50);
-        holder = deviceholders::lockHolder(sim.devicePath(), deviceholders::standardLockFolders());
-    }
+    // The first zcv holds the port through the 40 s of a mix log download: it has opened it
+    // once it asks for the unit.
+    ProgramRun first(zcvProgram(),
+                     {"mixlog", "--port", sim.devicePath(), "--file", dir.filePath("first.log")});
+    QVERIFY(first.start());
+    QVERIFY(first.waitForOutput("Checking for Zelto-Control V...\n"));
+    const std::optional<DeviceHolder> holder =
+        deviceholders::lockHolder(sim.devicePath(), deviceholders::standardLockFolders());
     QVERIFY2(holder, "the first zcv left no lock file");
     const qint64 firstPid = first.processId();
     QCOMPARE(holder->pid, firstPid);
 
-    const Run second = run(QStringLiteral(ZCV_PATH), {"mixlog", "--port", sim.devicePath(),
-                                                      "--file", dir.filePath("second.log")});
-    first.terminate(); // Ctrl+C, as the advice says
-    QVERIFY(first.waitForFinished(10000));
+    const Run second = run(
+        zcvProgram(), {"mixlog", "--port", sim.devicePath(), "--file", dir.filePath("second.log")});
+    first.sendSignal(SIGINT); // Ctrl+C, as the advice says
+    QVERIFY(first.finish());
     QCOMPARE(second.exitCode, 1);
     QCOMPARE(second.err,
              QStringLiteral("zcv: cannot open %1: in use by another zcv (process %2). Let it "

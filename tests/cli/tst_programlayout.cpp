@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,7 +38,10 @@ public:
         return dir_.filePath("home/.config/ZeltoControlVUtility/config.ini");
     }
     QString besideConfig() const { return dir_.filePath("usr/bin/config.ini"); }
-    Run run(const QStringList& arguments) const { return runProgram(zcv(), arguments, env_); }
+    Run run(const QStringList& arguments) const
+    {
+        return runProgram(zcv(), arguments, {.environment = env_});
+    }
 
 private:
     QTemporaryDir dir_;
@@ -114,7 +116,7 @@ void TestProgramLayout::versionWithoutDisplay()
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         env.remove(variable);
     }
-    const Run r = runProgram(program, {"--version"}, env);
+    const Run r = runProgram(program, {"--version"}, {.environment = env});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty() && lines.size() <= 2, qPrintable(r.out));

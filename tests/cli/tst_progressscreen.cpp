@@ -2,17 +2,13 @@
 // error on one pseudo-terminal, the bytes read back and played onto a model of the screen.
 
 #include "SimProcess.h"
+#include "ZcvProgram.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <csignal>
 
 using namespace zcv::test;
 
@@ -64,54 +60,6 @@ private:
     int col_ = 0;
 };
 
-// A pseudo-terminal whose far end a program writes to.
-class Terminal
-{
-public:
-    Terminal()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            device_ = QString::fromLocal8Bit(ptsname(master_));
-            // Held open here too, so that reading never finds the far end closed.
-            slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        }
-    }
-    ~Terminal()
-    {
-        if (slave_ >= 0) {
-            ::close(slave_);
-        }
-        if (master_ >= 0) {
-            ::close(master_);
-        }
-    }
-    bool ready() const { return slave_ >= 0; }
-    QString device() const { return device_; }
-
-    // Reads what arrives within timeoutMs (waiting for the first byte at most that long).
-    QByteArray read(int timeoutMs)
-    {
-        QByteArray got;
-        pollfd p{master_, POLLIN, 0};
-        while (::poll(&p, 1, timeoutMs) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            got.append(buffer, n);
-            timeoutMs = 0;
-        }
-        return got;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString device_;
-};
-
 } // namespace
 
 class TestProgressScreen : public QObject
@@ -123,35 +71,37 @@ private slots:
 
 void TestProgressScreen::progressLineStaysOnScreenDuringABackup()
 {
-    SimProcess sim;
-    QVERIFY2(sim.start(), qPrintable(sim.error()));
-    Terminal terminal;
-    QVERIFY(terminal.ready());
     QTemporaryDir dir;
+    SimProcess sim({"--trace", dir.filePath("sim.trace")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
 
-    QProcess zcv;
-    zcv.setStandardInputFile(QProcess::nullDevice());
-    zcv.setStandardOutputFile(terminal.device());
-    zcv.setStandardErrorFile(terminal.device());
-    zcv.start(QStringLiteral(ZCV_PATH),
-              {"backup", "--port", sim.devicePath(), "--dir", dir.path(), "--overwrite"});
-    QVERIFY(zcv.waitForStarted());
+    ProgramRun zcv(zcvProgram(),
+                   {"--trace", dir.filePath("zcv.trace"), "backup", "--port", sim.devicePath(),
+                    "--dir", dir.path(), "--overwrite"},
+                   {.terminal = Terminal::BothStreams});
+    QVERIFY(zcv.start());
 
-    // Up to the job's third status line ("Parameter 103"), then a while into the read that
-    // follows it: each read waits 500 ms for its reply.
-    QByteArray shown;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (shown.count('\n') < 3 && elapsed.elapsed() < 10000) {
-        shown += terminal.read(100);
-    }
-    shown += terminal.read(200);
-    zcv.terminate();
-    zcv.waitForFinished();
+    // Up to the job's third status line ("Parameter 103"), then into the read that follows
+    // it: each read waits 500 ms for its reply, with the progress line below the status lines.
+    const auto screenOf = [](const QString& shown) {
+        Screen screen;
+        screen.play(shown.toUtf8());
+        return screen;
+    };
+    QVERIFY(zcv.waitFor(
+        [&] {
+            const QString shown = zcv.run().terminal;
+            const QString below = screenOf(shown).cursorLine();
+            return shown.count('\n') >= 3 && below.startsWith("System parameters  [") &&
+                   below.contains("%");
+        },
+        "the progress line below three status lines"));
+    const QString shown = zcv.run().terminal;
+    zcv.sendSignal(SIGTERM);
+    QVERIFY(zcv.finish());
     QCOMPARE(shown.count('\n'), 3);
 
-    Screen screen;
-    screen.play(shown);
+    const Screen screen = screenOf(shown);
     QCOMPARE(screen.lines().mid(0, 3),
              QStringList({"Parameter 101", "Parameter 102", "Parameter 103"}));
     // Below them, while the unit is asked, the progress line.

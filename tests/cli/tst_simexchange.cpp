@@ -2,6 +2,7 @@
 // zcv-sim on a pseudo-terminal. Each exchange spends its whole 500 ms wait, so the cases are few.
 
 #include "SimLine.h"
+#include "WaitUntil.h"
 
 #include "link/EventLoopClock.h"
 #include "link/QtSerialPort.h"
@@ -79,8 +80,8 @@ void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
     QCOMPARE(reply.missing, std::optional(NoReply::NoneAtAll));
     QCOMPARE(reply.text, QByteArray());
 
-    // Let the late "?10" arrive; the next exchange must throw it away before it asks.
-    line.link.WaitMs(400);
+    // Once the late "?10" has arrived, the next exchange must throw it away before it asks.
+    QVERIFY(waitUntil([&] { return line.port.inputWaiting() >= 4; }, 10000));
     reply = line.link.SendCommand("*3", 1000);
     QVERIFY(reply.received());
     QCOMPARE(reply.text, QByteArray("Zelto-Control V 5.10"));

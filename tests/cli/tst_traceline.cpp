@@ -3,9 +3,9 @@
 // (or thrown away by a clear); both traces keep one layout.
 
 #include "SimProcess.h"
+#include "ZcvProgram.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,13 +81,9 @@ void TestTraceLine::everyByteBothWaysInOrder()
     SimProcess sim({"--recipes", "0", "--trace", simTrace});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
 
-    QProcess zcv;
-    zcv.setProcessChannelMode(QProcess::MergedChannels);
-    zcv.start(QStringLiteral(ZCV_PATH), {"--trace", zcvTrace, "backup", "--port", sim.devicePath(),
-                                         "--dir", dir.path(), "--recipes-only"});
-    zcv.closeWriteChannel();
-    QVERIFY(zcv.waitForFinished(30000));
-    QVERIFY2(zcv.exitCode() == 0, zcv.readAll().constData());
+    const Run zcv = runZcv({"--trace", zcvTrace, "backup", "--port", sim.devicePath(), "--dir",
+                            dir.path(), "--recipes-only"});
+    QCOMPARE(zcv.exitCode, 0);
     sim.stop();
 
     const Trace utility = readTrace(zcvTrace);

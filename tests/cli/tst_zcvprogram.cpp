@@ -1,12 +1,11 @@
 // zcv as a program: its exit status, its output streams and the settings file beside it.
 // Each test runs a copy of zcv in a folder of its own, so config.ini is the test's.
 
-#include "ProgramRun.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
+#include "ZcvProgram.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +21,7 @@ public:
     ZcvFolder()
     {
         program_ = dir_.filePath("zcv");
-        ready_ = QFile::copy(QStringLiteral(ZCV_PATH), program_);
+        ready_ = QFile::copy(zcvProgram(), program_);
     }
     bool ready() const { return ready_; }
     QString configPath() const { return dir_.filePath("config.ini"); }

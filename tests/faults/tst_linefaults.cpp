@@ -8,6 +8,7 @@
 #include "ImageFiles.h"
 #include "SimLine.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
 
 #include "backup/BackupFiles.h"
 #include "backup/BackupHistory.h"
@@ -20,19 +21,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
-
 using namespace zcv;
 using namespace zcv::test;
 
 namespace {
 
-// The utility on the real port, and units plugged in and out of it.
+// The utility on the real port, and units plugged in and out of it; both sides traced.
 struct LineRig : SimLine
 {
     LineRig() : SimLine(QStringList())
     {
         context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        traceBothSides();
     }
 
     // A unit with these zcv-sim options, at the speed of a real line, and the port opened on it.
@@ -82,19 +82,23 @@ void TestLineFaults::backupFault_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("finalStatus");
     QTest::addColumn<bool>("unitGone");
+    QTest::addColumn<bool>("lateReply"); // one is on its way when the job has ended
 
     // "*3", then "# R 1 4", "# R 1 5": the third parameter read gets no reply.
-    QTest::newRow("unit vanishes") << QStringList{"--recipes", "1", "--vanish-after-lines", "3"}
-                                   << "Error - recipe 1 parameter 6 - Backup cancelled" << true;
+    QTest::newRow("unit vanishes")
+        << QStringList{"--recipes", "1", "--vanish-after-lines", "3"}
+        << "Error - recipe 1 parameter 6 - Backup cancelled" << true << false;
     // "?11" comes as "?1" and no CR.
-    QTest::newRow("reply cut short") << QStringList{"--recipes", "0", "--cut-reply-at", "2:2"}
-                                     << "Error - recipe 1 parameter 4 - Backup cancelled" << false;
+    QTest::newRow("reply cut short")
+        << QStringList{"--recipes", "0", "--cut-reply-at", "2:2"}
+        << "Error - recipe 1 parameter 4 - Backup cancelled" << false << false;
     // The reply comes long after the utility gave up on it.
     QTest::newRow("unit stalls") << QStringList{"--recipes", "0", "--stall", "2:1500"}
-                                 << "Error - recipe 1 parameter 4 - Backup cancelled" << false;
+                                 << "Error - recipe 1 parameter 4 - Backup cancelled" << false
+                                 << true;
     // A unit that is gone before the backup starts leaves the earlier backup alone.
     QTest::newRow("unit gone at the start")
-        << QStringList{"--silent"} << "Error - no response - Backup cancelled" << false;
+        << QStringList{"--silent"} << "Error - no response - Backup cancelled" << false << false;
 }
 
 void TestLineFaults::backupFault()
@@ -102,6 +106,7 @@ void TestLineFaults::backupFault()
     QFETCH(QStringList, faults);
     QFETCH(QString, finalStatus);
     QFETCH(bool, unitGone);
+    QFETCH(bool, lateReply);
 
     LineRig rig;
     writeFile(rig.recipeFile(), "earlier backup\r\n");
@@ -127,12 +132,11 @@ void TestLineFaults::backupFault()
                  saved.constData());
     }
 
-    // A late reply still on its way is discarded when the next job opens the port. Meanwhile
-    // a port whose device went away costs no CPU: it no longer wakes the event loop.
-    const std::clock_t cpuBefore = std::clock();
-    QTest::qWait(1000);
-    const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    QVERIFY2(cpuSeconds < 0.3, qPrintable(QString::number(cpuSeconds)));
+    // A late reply, once it has come, is discarded when the next job opens the port. (That a
+    // port whose device went away costs no CPU is scripts/bench-goneport-cpu.sh's to measure.)
+    if (lateReply) {
+        QVERIFY(waitUntil([&] { return rig.port.inputWaiting() > 0; }, 10000));
+    }
     rig.nextJobWorks();
 }
 

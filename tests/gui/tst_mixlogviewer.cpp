@@ -1,9 +1,9 @@
 // The mix log viewer on a log file: opened from the "Tools" menu, its filter, its selection, its
 // reload and its exports. Files are chosen through scripted prompts.
 
-#include "ProgramRun.h"
 #include "SimPeer.h"
 #include "WindowBench.h"
+#include "ZcvProgram.h"
 
 #include "app/IniFile.h"
 #include "gui/MixLogFilterModel.h"
@@ -282,8 +282,8 @@ void TestMixLogViewer::csvBytesEqualZcvExport()
     QCOMPARE(b.prompts.messages, QStringList());
     QCOMPARE(b.prompts.fileChoices.last().filterPattern, QStringLiteral("*.csv"));
 
-    const Run zcv = runProgram(
-        ZCV_PATH, QStringList{"mixlog-export", b.log, "--csv", b.path("zcv.csv")} + options);
+    const Run zcv =
+        runZcv(QStringList{"mixlog-export", b.log, "--csv", b.path("zcv.csv")} + options);
     QCOMPARE(zcv.exitCode, 0);
     const QByteArray expected = readFile(b.path("zcv.csv"));
     QVERIFY(expected.count("\r\n") == 6);

@@ -1,6 +1,8 @@
 // The mix log download in real time, through QSerialPort and the event-loop clock, against
 // zcv-sim on a pseudo-terminal. The download spends its whole 40 s window, so there is one case:
-// a log longer than the download's input buffer, streamed at the line's speed.
+// a log longer than the download's input buffer, streamed at the line's speed. (How evenly the
+// event loop runs meanwhile, and how soon the records reach the file, is measured by
+// scripts/bench-mixlog-stream.sh.)
 
 #include "MixLog.h"
 #include "MixLogExpectations.h"
@@ -14,10 +16,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace zcv;
 using namespace zcv::test;
@@ -56,20 +56,8 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     const QString logPath = dir.filePath(QStringLiteral("Mix.txt"));
     prompts.saveAnswers.append(logPath);
 
-    // A timer of the window, to see that events are handled throughout the download, and
-    // that the records reach the file while the log still streams in (about 4 s to 33 s).
     const QByteArray head = expectedSectionHead("12/15/26  2:03:53 PM");
     QElapsedTimer elapsed;
-    int ticks = 0;
-    qint64 fileSizeAt25s = -1;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        if (fileSizeAt25s < 0 && elapsed.elapsed() >= 25000) {
-            fileSizeAt25s = QFileInfo(logPath).size();
-        }
-    });
-    ticker.start(100);
     elapsed.start();
 
     QVERIFY(downloadMixLog(context).succeeded);
@@ -82,9 +70,6 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     QCOMPARE(got.size(), expected.size());
     QCOMPARE(got, expected);
     QVERIFY(elapsed.elapsed() >= 44000);
-    QVERIFY2(fileSizeAt25s > head.size() + 15000,
-             qPrintable(QStringLiteral("%1 bytes after 25 s").arg(fileSizeAt25s)));
-    QVERIFY2(ticks >= 300, qPrintable(QStringLiteral("%1 ticks in 44 s").arg(ticks)));
     QVERIFY(port.isOpen());
     QCOMPARE(port.settings().inputBufferSize, qint16(1024));
     QCOMPARE(sim.errorOutput(), QString());

@@ -1,26 +1,11 @@
 #include "DeviceServer.h"
 
-#include "StopProcess.h"
-
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace zcv::test {
-namespace {
-
-bool accepts(quint16 port)
-{
-    QTcpSocket probe;
-    probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-    const bool up = probe.waitForConnected(200);
-    probe.abort();
-    return up;
-}
-
-} // namespace
 
 DeviceServer::DeviceServer(QString device, QString options)
     : device_(std::move(device)), options_(std::move(options))
@@ -79,32 +64,33 @@ bool DeviceServer::start(int timeoutMs)
     }
     file.close();
 
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(program(), {QStringLiteral("-n"), QStringLiteral("-c"), configPath,
-                               QStringLiteral("-P"), dir_.filePath(QStringLiteral("ser2net.pid"))});
-    if (!process_.waitForStarted(timeoutMs)) {
-        error_ = QStringLiteral("%1 did not start: %2").arg(program(), process_.errorString());
+    // ser2net writes its pid file once it listens on every port of its configuration; the
+    // watcher's news of the folder wakes the wait for it.
+    const QString pidFile = dir_.filePath(QStringLiteral("ser2net.pid"));
+    QFile::remove(pidFile);
+    const QFileSystemWatcher watcher({dir_.path()});
+    process_ = std::make_unique<ProgramRun>(program(),
+                                            QStringList{QStringLiteral("-n"), QStringLiteral("-c"),
+                                                        configPath, QStringLiteral("-P"), pidFile});
+    process_->run().showFile(configPath);
+    if (!process_->start()) {
+        error_ = QStringLiteral("%1 did not start (see its output)").arg(program());
         return false;
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!(accepts(rfc2217Port_) && accepts(rawPort_))) {
-        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
-            error_ = QStringLiteral("%1 does not listen on ports %2 and %3: %4")
-                         .arg(program())
-                         .arg(rfc2217Port_)
-                         .arg(rawPort_)
-                         .arg(QString::fromLocal8Bit(process_.readAll()));
-            stop();
-            return false;
-        }
-        QThread::msleep(20);
+    if (!process_->waitFor([&] { return QFileInfo::exists(pidFile); },
+                           QStringLiteral("its pid file, written once it listens"), timeoutMs)) {
+        error_ = QStringLiteral("%1 wrote no pid file (see its output)").arg(program());
+        stop();
+        return false;
     }
     return true;
 }
 
 void DeviceServer::stop()
 {
-    stopProcess(process_);
+    if (process_) {
+        process_->stop();
+    }
 }
 
 } // namespace zcv::test

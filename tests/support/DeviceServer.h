@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QProcess>
+#include "ProgramRun.h"
+
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace zcv::test {
 
 // ser2net on 127.0.0.1 in front of a serial device, started for one test and stopped when the
 // object goes: one RFC 2217 port and one raw TCP port on free port numbers, each on the device.
-// Its own configuration and pid file, never the packaged service's.
+// Its own configuration and pid file, never the packaged service's. When the test fails, it shows
+// what ser2net wrote.
 class DeviceServer
 {
 public:
@@ -21,9 +25,9 @@ public:
     static bool installed() { return !QStandardPaths::findExecutable(program()).isEmpty(); }
     static QString program() { return QStringLiteral("ser2net"); }
 
-    // Starts ser2net and waits until both ports take connections. False, with the reason in
+    // Starts ser2net and waits until it listens on both ports. False, with the reason in
     // error(), when it does not.
-    bool start(int timeoutMs = 5000);
+    bool start(int timeoutMs = 10000);
     // Stops ser2net: every connection ends, as when a device server is switched off.
     void stop();
 
@@ -40,7 +44,7 @@ private:
     QString device_;
     QString options_; // more lines for each connection's options: block
     QTemporaryDir dir_;
-    QProcess process_;
+    std::unique_ptr<ProgramRun> process_;
     quint16 rfc2217Port_ = 0;
     quint16 rawPort_ = 0;
     QString error_;

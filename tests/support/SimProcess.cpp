@@ -1,17 +1,8 @@
 #include "SimProcess.h"
 
-#include "StopProcess.h"
-
-#include <QDeadlineTimer>
-
 namespace zcv::test {
 
 SimProcess::SimProcess(QStringList options) : options_(std::move(options)) {}
-
-SimProcess::~SimProcess()
-{
-    stop();
-}
 
 QString SimProcess::program()
 {
@@ -21,39 +12,32 @@ QString SimProcess::program()
 bool SimProcess::start(int timeoutMs)
 {
     devicePath_.clear();
-    errors_.clear();
-    process_.setProgram(program());
-    process_.setArguments(options_);
-    process_.start(QIODevice::ReadOnly);
-    if (!process_.waitForStarted(timeoutMs)) {
-        error_ = QStringLiteral("%1 did not start: %2").arg(program(), process_.errorString());
+    error_.clear();
+    runs_.push_back(std::make_unique<ProgramRun>(program(), options_));
+    ProgramRun& sim = *runs_.back();
+    if (!sim.start()) {
+        error_ = QStringLiteral("%1 did not start (see its output)").arg(program());
         return false;
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!process_.canReadLine()) {
-        // Blocks until output comes, the process ends or the time is up.
-        const bool more =
-            !deadline.hasExpired() && process_.waitForReadyRead(int(deadline.remainingTime()));
-        if (!more && !process_.canReadLine()) {
-            error_ = QStringLiteral("%1 printed no device path: %2")
-                         .arg(program(), errorOutput().trimmed());
-            stop();
-            return false;
-        }
+    if (!sim.waitForOutput(QStringLiteral("\n"), timeoutMs)) {
+        error_ = QStringLiteral("%1 printed no device path (see its output)").arg(program());
+        sim.stop();
+        return false;
     }
-    devicePath_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    devicePath_ = sim.run().out.section(QLatin1Char('\n'), 0, 0).trimmed();
     return true;
 }
 
 void SimProcess::stop()
 {
-    stopProcess(process_);
+    if (!runs_.empty()) {
+        runs_.back()->stop();
+    }
 }
 
-QString SimProcess::errorOutput()
+QString SimProcess::errorOutput() const
 {
-    errors_ += process_.readAllStandardError();
-    return QString::fromLocal8Bit(errors_);
+    return runs_.empty() ? QString() : runs_.back()->run().err;
 }
 
 } // namespace zcv::test
