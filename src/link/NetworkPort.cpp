@@ -381,7 +381,10 @@ void NetworkPort::clearInput()
 bool NetworkPort::write(const QByteArray& bytes)
 {
     if (!open_) {
-        error_ = QStringLiteral("cannot write to %1: the port is closed").arg(address_.text());
+        // A connection that the server closed keeps that as its reason: the write only found it.
+        if (!lost_) {
+            error_ = QStringLiteral("cannot write to %1: the port is closed").arg(address_.text());
+        }
         return false;
     }
     const QByteArray wire = rfc2217() ? escaped(bytes) : bytes;

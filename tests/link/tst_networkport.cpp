@@ -101,6 +101,7 @@ private slots:
     void serverThatWillNotEndsTheOpen();
     void byte255TravelsDoubledAndArrivesSingle();
     void bytesBeforeThePurgeAnswerAreThrownAway();
+    void serverThatClosesStaysTheReason();
 };
 
 void TestNetworkPort::settingsAreSentAndTheirAnswersAwaited()
@@ -209,6 +210,26 @@ void TestNetworkPort::bytesBeforeThePurgeAnswerAreThrownAway()
     QVERIFY(clock.waitUntil(2000, [&] { return port.inputWaiting() >= 4; }));
     QCOMPARE(port.read(), QByteArray("107\r"));
     QVERIFY(server.heard.endsWith(hex("fffa2c0c01fff0")));
+}
+
+// The server closes between two commands: the next command's write fails, and the reason the
+// user is given is still the closed connection.
+void TestNetworkPort::serverThatClosesStaysTheReason()
+{
+    ScriptedServer server;
+    EventLoopClock clock;
+    NetworkPort port(clock);
+    QVERIFY(port.open(settingsFor(server.address())));
+    server.client->close();
+    QVERIFY(clock.waitUntil(5000, [&] {
+        port.inputWaiting();
+        return !port.isOpen();
+    }));
+
+    QVERIFY(!port.write("*3\r"));
+    QVERIFY(port.connectionLost());
+    QCOMPARE(port.errorString(),
+             server.address() + QStringLiteral(": the device server closed the connection"));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkPort)
