@@ -34,10 +34,11 @@ bool canOpenFolder(const QString& path)
     return info.isDir() && info.isReadable() && info.isExecutable();
 }
 
-NewFolder createNewFolder(const QString& openFolder, const QString& name)
+Result<QString> createNewFolder(const QString& openFolder, const QString& name)
 {
     if (name.isEmpty()) {
-        return {{}, QStringLiteral("Please enter a directory name in the box provided")};
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("Please enter a directory name in the box provided")};
     }
     // Only a folder directly below the open one: a path from the root, one that climbs out
     // with "..", or one further down would put the backup where the user did not look.
@@ -48,9 +49,10 @@ NewFolder createNewFolder(const QString& openFolder, const QString& name)
                                QDir::cleanPath(QFileInfo(path).absolutePath()) == open;
     // One folder only: a folder that exists already is an error.
     if (!directlyBelow || !QDir().mkdir(path)) {
-        return {{}, QStringLiteral("Error creating directory. Please check")};
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("Error creating directory. Please check")};
     }
-    return {QDir::toNativeSeparators(path), {}};
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace zcv

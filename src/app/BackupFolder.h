@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,13 +15,8 @@ QStringList backupDrives();
 bool canOpenFolder(const QString& path);
 
 // "Create New Folder": creates the folder name directly below openFolder. A name that resolves to
-// any other place is refused. Returns the new folder's path, or an empty path and the message
-// that tells the user why not.
-struct NewFolder
-{
-    QString path;
-    QString message; // shown when path is empty
-};
-NewFolder createNewFolder(const QString& openFolder, const QString& name);
+// any other place is refused. The new folder's path; a failure is of kind DiskWrite, its text
+// the message that tells the user why not.
+Result<QString> createNewFolder(const QString& openFolder, const QString& name);
 
 } // namespace zcv

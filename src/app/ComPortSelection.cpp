@@ -100,7 +100,7 @@ void ComPortSelection::SetComPort()
     }
     emit menuChanged();
     // A failure here leaves the port closed without a message.
-    link_.openStanding();
+    (void)link_.openStanding();
 }
 
 void ComPortSelection::chooseComPort(int n)
@@ -123,16 +123,16 @@ QString ComPortSelection::openFailureMessage(int n, const OpenFailure& failure) 
 
 bool ComPortSelection::assignComPort(int n, const QString& path)
 {
-    QString error;
-    if (!saveComPortDevice(n, path, configPath_, &error)) {
-        prompts_.inform(QStringLiteral("Com %1 could not be assigned: %2").arg(n).arg(error));
+    if (const Result<void> saved = saveComPortDevice(n, path, configPath_); !saved) {
+        prompts_.inform(
+            QStringLiteral("Com %1 could not be assigned: %2").arg(n).arg(saved.text()));
         return false;
     }
     bool opened = false;
     OpenFailure failure;
     if (checked_ == n) {
         // The chosen port moves to its new device.
-        opened = link_.openStanding();
+        opened = link_.openStanding().ok();
         failure = link_.port().openFailure();
         available_[n - 1] = opened;
     } else {
@@ -142,7 +142,7 @@ bool ComPortSelection::assignComPort(int n, const QString& path)
         failure = link_.port().openFailure();
         link_.port().close();
         if (reopen) {
-            link_.openStanding();
+            (void)link_.openStanding(); // one that does not open again shows at the next job
         }
     }
     enabled_[n - 1] = opened;

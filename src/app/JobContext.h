@@ -47,7 +47,7 @@ inline JobOutcome failWith(JobContext& ctx, FailureKind kind, const QString& tex
     return JobOutcome::failure(kind, text);
 }
 
-inline JobOutcome failWith(JobContext& ctx, const JobFailure& failure)
+inline JobOutcome failWith(JobContext& ctx, const Failure& failure)
 {
     return failWith(ctx, failure.kind, failure.text);
 }

@@ -2,9 +2,9 @@
 
 namespace zcv {
 
-QString failureHint(FailureKind kind)
+QString failureHint(const JobOutcome& outcome)
 {
-    if (kind == FailureKind::NoAnswer) {
+    if (outcome.kind() == FailureKind::NoAnswer) {
         // The port opened, so the unit is not at the other end of it or not listening.
         return QStringLiteral("The controller did not answer. Check the cable and the serial "
                               "adapter, and that the controller shows its Start page.");

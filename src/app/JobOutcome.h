@@ -1,61 +1,53 @@
 #pragma once
 
 #include "link/CommandReply.h"
+#include "link/Result.h"
 
-#include <QMetaType>
 #include <QString>
 
 #include <any>
+#include <optional>
 
 namespace zcv {
 
-// What kind of failure ended a job. The front ends decide from it what more to say (the hint
-// of a unit that did not answer) and zcv its exit status; the text stays the job's own.
-enum class FailureKind {
-    None,        // the job succeeded
-    NoAnswer,    // the unit said nothing at all to a request
-    Refused,     // the unit answered with an error code: busy ("?10") or refusing a write
-    BadReply,    // a reply came but was no usable one: cut short, without its line end
-    WrongUnit,   // the unit cannot take the file ("Please Upgrade ZC05 Unit")
-    BadFile,     // a file to read is missing, unreadable, damaged, or no file was named
-    DiskWrite,   // a file or folder to write cannot be written
-    PortFailed,  // the port is closed, went away, or does not take the command
-    FlashFailed, // the flash loader or the restarted unit did not do its part of an upgrade
-    Cancelled,   // the user stopped the job or cancelled its file choice
-    Declined,    // the user said no to a question the job asked before it began
-    Interrupted, // the program is ending (the window closed, Ctrl+C)
-};
-
-// A failure's kind with its fixed text for the status line.
-struct JobFailure
+// How a job ended: success with its text, possibly with what it found (the compare's values),
+// or a failure of a kind with its text. Front ends decide from it what follows (the exit status
+// of zcv, the next run of a restore, a hint); nothing reads the status line back. Made only by
+// its two factories, so that a failure always has its kind.
+class JobOutcome
 {
-    FailureKind kind = FailureKind::None;
-    QString text;
-};
+public:
+    static JobOutcome success(QString text, std::any data = {})
+    {
+        return {std::move(text), std::nullopt, std::move(data)};
+    }
+    static JobOutcome failure(FailureKind kind, QString text, std::any data = {})
+    {
+        return {std::move(text), kind, std::move(data)};
+    }
+    static JobOutcome failure(const Failure& f) { return failure(f.kind, f.text); }
 
-// How a job ended: success, possibly with what it found (the compare's values), or a failure
-// of a kind with its text. Front ends decide from it what follows (the exit status of zcv, the
-// next run of a restore, a hint); nothing reads the status line back.
-struct JobOutcome
-{
-    bool succeeded = false;
-    QString text;
-    FailureKind kind = FailureKind::None; // None exactly when it succeeded
+    bool succeeded() const { return !kind_; }
+    // The job's last text: its success, or why it failed (empty when it had nothing to say).
+    const QString& text() const { return text_; }
+    // The kind of failure that ended the job; nothing exactly when it succeeded.
+    std::optional<FailureKind> kind() const { return kind_; }
+
     // What the job found, for the front end to show; a job documents the type it hands out.
-    std::any data{};
-
-    static JobOutcome success(const QString& text, std::any data = {})
-    {
-        return {true, text, FailureKind::None, std::move(data)};
-    }
-    static JobOutcome failure(FailureKind kind, const QString& text, std::any data = {})
-    {
-        return {false, text, kind, std::move(data)};
-    }
-    static JobOutcome failure(const JobFailure& f) { return failure(f.kind, f.text); }
-
+    const std::any& data() const { return data_; }
     // The data as the job's type; null when it handed out none of that type.
-    template <typename T> const T* dataAs() const { return std::any_cast<T>(&data); }
+    template <typename T> const T* dataAs() const { return std::any_cast<T>(&data_); }
+    // The same end, handing out data in place of what it had.
+    JobOutcome withData(std::any data) const { return {text_, kind_, std::move(data)}; }
+
+private:
+    JobOutcome(QString text, std::optional<FailureKind> kind, std::any data)
+        : text_(std::move(text)), kind_(kind), data_(std::move(data))
+    {}
+
+    QString text_;
+    std::optional<FailureKind> kind_;
+    std::any data_;
 };
 
 // The failure kind of an exchange that brought no reply.
@@ -73,9 +65,8 @@ inline FailureKind failureOf(NoReply why)
     return FailureKind::BadReply;
 }
 
-// What a front end adds after a failure of this kind; empty when the text says enough.
-QString failureHint(FailureKind kind);
+// What a front end adds after a job that ended so; empty after a success, and when the text
+// says enough.
+QString failureHint(const JobOutcome& outcome);
 
 } // namespace zcv
-
-Q_DECLARE_METATYPE(zcv::FailureKind)

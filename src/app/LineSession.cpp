@@ -46,7 +46,7 @@ void LineSession::setAddress(const PortAddress& address)
     }
 }
 
-bool LineSession::open(const PortAddress& address)
+Result<void> LineSession::open(const PortAddress& address)
 {
     setAddress(address);
     return link_.openStanding();
@@ -60,7 +60,7 @@ std::optional<JobOutcome> LineSession::runJob(const Job& job)
     running_ = true;
     cancelRequested_ = false;
     emit jobStarted();
-    JobOutcome outcome;
+    std::optional<JobOutcome> outcome;
     try {
         outcome = job(context_);
     } catch (const JobInterrupted&) {
@@ -71,7 +71,7 @@ std::optional<JobOutcome> LineSession::runJob(const Job& job)
         throw;
     }
     running_ = false;
-    emit jobEnded(outcome);
+    emit jobEnded(*outcome);
     return outcome;
 }
 

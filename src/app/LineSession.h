@@ -37,8 +37,9 @@ public:
 
     // The address that opens from now on: a COM number through [Ports], or a device path.
     void setAddress(const PortAddress& address);
-    // Opens the address with the standing settings; on failure openFailure() says why.
-    bool open(const PortAddress& address);
+    // Opens the address with the standing settings. On failure openFailure() tells more than
+    // the failure's text: whose the device is, what the system said.
+    Result<void> open(const PortAddress& address);
     OpenFailure openFailure() const { return traced_.openFailure(); }
     // The device that opens for port n (1 to 10), or for the device path when one is set.
     QString deviceFor(int n) const { return link_.deviceFor(n); }

@@ -52,13 +52,11 @@ QString pathToSave(const SerialDevice& device)
     return device.byIdPath.isEmpty() ? device.device : device.byIdPath;
 }
 
-QString pathToSaveFor(const QString& named, const SerialDeviceListing& listing, QString* error)
+Result<QString> pathToSaveFor(const QString& named, const SerialDeviceListing& listing)
 {
     if (NetworkAddress::isNetwork(named)) {
-        QString wrong;
-        if (!NetworkAddress::parse(named, &wrong)) {
-            *error = QStringLiteral("%1: %2").arg(named, wrong);
-            return {};
+        if (const Result<NetworkAddress> address = NetworkAddress::parse(named); !address) {
+            return Failure{address.kind(), QStringLiteral("%1: %2").arg(named, address.text())};
         }
         return named;
     }
@@ -70,11 +68,11 @@ QString pathToSaveFor(const QString& named, const SerialDeviceListing& listing, 
         // Saved whole, so that it names the same device from wherever the program starts.
         return QDir::isAbsolutePath(named) ? named : QDir::current().absoluteFilePath(named);
     }
-    *error = QStringLiteral("%1: no such device (%2)").arg(named, presentList(present));
-    return {};
+    return Failure{FailureKind::PortFailed,
+                   QStringLiteral("%1: no such device (%2)").arg(named, presentList(present))};
 }
 
-bool saveComPortDevice(int n, const QString& path, const QString& configPath, QString* error)
+Result<void> saveComPortDevice(int n, const QString& path, const QString& configPath)
 {
     const bool control = std::any_of(path.begin(), path.end(), [](QChar c) {
         return c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() > 0xff;
@@ -83,14 +81,14 @@ bool saveComPortDevice(int n, const QString& path, const QString& configPath, QS
                         path.back() == path.front();
     if (path.trimmed().isEmpty() || path.trimmed() != path || control || quoted ||
         path.size() > LongestSavedValue) {
-        *error = QStringLiteral("\"%1\" cannot be saved in the settings file as it is").arg(path);
-        return false;
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("\"%1\" cannot be saved in the settings file as it is").arg(path)};
     }
     if (!WriteIniValue(QStringLiteral("Ports"), comPortName(n), path, configPath)) {
-        *error = QStringLiteral("cannot write %1").arg(configPath);
-        return false;
+        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot write %1").arg(configPath)};
     }
-    return true;
+    return {};
 }
 
 } // namespace zcv

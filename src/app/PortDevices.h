@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/Result.h"
 #include "link/SerialDevices.h"
 
 #include <QString>
@@ -22,12 +23,12 @@ QString pathToSave(const SerialDevice& device);
 
 // The path saved when the user maps a port to what they named: a present device (by its path,
 // short name or by-id link), another device path that exists, or a well-formed network address.
-// Empty, with the reason in *error, when it names nothing that is there or cannot be saved.
-QString pathToSaveFor(const QString& named, const SerialDeviceListing& listing, QString* error);
+// What names nothing that is there fails as PortFailed, saying so.
+Result<QString> pathToSaveFor(const QString& named, const SerialDeviceListing& listing);
 
 // Maps COMn to path in section [Ports] of the settings file, keeping everything else in it.
 // Refuses a path the settings file cannot hold as it is (line breaks and other control
-// characters, enclosing quotes, more than 149 characters); false with the reason in *error.
-bool saveComPortDevice(int n, const QString& path, const QString& configPath, QString* error);
+// characters, enclosing quotes, more than 149 characters). Either failure is of kind DiskWrite.
+Result<void> saveComPortDevice(int n, const QString& path, const QString& configPath);
 
 } // namespace zcv

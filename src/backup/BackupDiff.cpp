@@ -22,41 +22,44 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Reads fileName in dir; an error when it cannot be read or a restore would stop inside it.
-std::optional<BackupFileValues> readSide(const QString& dir, const char* fileName, QString* error)
+Failure unreadable(const QString& text)
+{
+    return {FailureKind::BadFile, text};
+}
+
+// Reads fileName in dir; a failure when it cannot be read or a restore would stop inside it.
+Result<BackupFileValues> readSide(const QString& dir, const char* fileName)
 {
     BackupFileValues file = readBackupFileValues(dir, fileName, [] {});
     const QString path = shownPath(backupFilePath(dir, fileName));
     if (!file.found) {
-        *error = QStringLiteral("Cannot read %1").arg(path);
-        return std::nullopt;
+        return unreadable(QStringLiteral("Cannot read %1").arg(path));
     }
     if (const auto damage = damageOf(file)) {
-        *error = QStringLiteral("Cannot read %1: %2").arg(path, damage->why);
-        return std::nullopt;
+        return unreadable(QStringLiteral("Cannot read %1: %2").arg(path, damage->why));
     }
     return file;
 }
 
-std::optional<Side> readFolder(const QString& dir, bool recipesOnly, QString* error)
+Result<Side> readFolder(const QString& dir, bool recipesOnly)
 {
     const QFileInfo info(dir);
     if (!info.isDir() || !info.isReadable() || !QDir(dir).isReadable()) {
-        *error = QStringLiteral("Cannot read folder %1").arg(shownPath(dir));
-        return std::nullopt;
+        return unreadable(QStringLiteral("Cannot read folder %1").arg(shownPath(dir)));
     }
     Side side;
     if (!recipesOnly) {
-        side.system = readSide(dir, SystemFileName, error);
-        if (!side.system) {
-            return std::nullopt;
+        Result<BackupFileValues> system = readSide(dir, SystemFileName);
+        if (!system) {
+            return system.failure();
         }
+        side.system = std::move(system).value();
     }
-    const auto recipes = readSide(dir, RecipeFileName, error);
+    Result<BackupFileValues> recipes = readSide(dir, RecipeFileName);
     if (!recipes) {
-        return std::nullopt;
+        return recipes.failure();
     }
-    side.recipes = *recipes;
+    side.recipes = std::move(recipes).value();
     return side;
 }
 
@@ -85,19 +88,18 @@ QMap<int, QMap<int, QByteArray>> restoredValues(const Side& side, const Side& ot
 
 } // namespace
 
-BackupDiff compareBackupFolders(const QString& dirA, const QString& dirB, bool recipesOnly)
+Result<Comparison> compareBackupFolders(const QString& dirA, const QString& dirB,
+                                        bool recipesOnly)
 {
-    BackupDiff diff;
-    const auto a = readFolder(dirA, recipesOnly, &diff.error);
+    const Result<Side> a = readFolder(dirA, recipesOnly);
     if (!a) {
-        return diff;
+        return a.failure();
     }
-    const auto b = readFolder(dirB, recipesOnly, &diff.error);
+    const Result<Side> b = readFolder(dirB, recipesOnly);
     if (!b) {
-        return diff;
+        return b.failure();
     }
-    diff.comparison = compareValues(restoredValues(*a, *b), restoredValues(*b, *a), !recipesOnly);
-    return diff;
+    return compareValues(restoredValues(*a, *b), restoredValues(*b, *a), !recipesOnly);
 }
 
 QStringList backupDiffLines(const Comparison& comparison)

@@ -14,12 +14,12 @@ BackupFolderLock::BackupFolderLock(const QString& folder)
     lock_.setStaleLockTime(0);
 }
 
-BackupFolderLock::Result BackupFolderLock::tryLock()
+BackupFolderLock::Attempt BackupFolderLock::tryLock()
 {
     if (lock_.tryLock(0)) {
-        return Result::Locked;
+        return Attempt::Locked;
     }
-    return lock_.error() == QLockFile::LockFailedError ? Result::Held : Result::Unavailable;
+    return lock_.error() == QLockFile::LockFailedError ? Attempt::Held : Attempt::Unavailable;
 }
 
 QString BackupFolderLock::holder() const
@@ -36,31 +36,31 @@ QString BackupFolderLock::holder() const
         .arg(host);
 }
 
-JobFailure folderInUse(const QString& holder, const QString& job)
+Failure folderInUse(const QString& holder, const QString& job)
 {
-    return {FailureKind::DiskWrite,
+    return {FailureKind::InUse,
             QStringLiteral("Error - folder in use by %1 - %2 cancelled").arg(holder, job)};
 }
 
-std::optional<JobFailure> settleBackupFolder(const QString& folder, const QString& job)
+Result<void> settleBackupFolder(const QString& folder, const QString& job)
 {
     BackupFolderLock lock(folder);
     switch (lock.tryLock()) {
-    case BackupFolderLock::Result::Held:
+    case BackupFolderLock::Attempt::Held:
         return folderInUse(lock.holder(), job);
-    case BackupFolderLock::Result::Unavailable:
+    case BackupFolderLock::Attempt::Unavailable:
         if (!folderNeedsSettling(folder)) {
-            return std::nullopt;
+            return {};
         }
         break;
-    case BackupFolderLock::Result::Locked:
+    case BackupFolderLock::Attempt::Locked:
         break;
     }
-    if (const QString why = settleLockedFolder(folder); !why.isEmpty()) {
-        return JobFailure{FailureKind::DiskWrite,
-                          QStringLiteral("Error - %1 - %2 cancelled").arg(why, job)};
+    if (const Result<void> settled = settleLockedFolder(folder); !settled) {
+        return Failure{settled.kind(),
+                       QStringLiteral("Error - %1 - %2 cancelled").arg(settled.text(), job)};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace zcv

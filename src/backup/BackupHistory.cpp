@@ -100,11 +100,15 @@ QString entryFolderName(const QDateTime& time)
     return time.toString(QLatin1String(FolderTimeFormat));
 }
 
-NewEntryFolder createEntryFolder(const QString& folder, const QDateTime& time)
+Result<QString> createEntryFolder(const QString& folder, const QDateTime& time)
 {
+    const auto cannotCreate = [](const QString& path) {
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(path))};
+    };
     const QString history = historyDir(folder);
     if (!QDir().mkpath(history)) {
-        return {{}, QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(history))};
+        return cannotCreate(history);
     }
     const QString base = entryFolderName(time);
     QDir dir(history);
@@ -112,15 +116,13 @@ NewEntryFolder createEntryFolder(const QString& folder, const QDateTime& time)
         const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
         // mkdir fails on a name that is taken, so two writers never share an entry.
         if (!dir.exists(name) && dir.mkdir(name)) {
-            return {dir.filePath(name), {}};
+            return dir.filePath(name);
         }
         if (!dir.exists(name)) {
-            return {{},
-                    QStringLiteral("cannot create %1")
-                        .arg(QDir::toNativeSeparators(dir.filePath(name)))};
+            return cannotCreate(dir.filePath(name));
         }
     }
-    return {{}, QStringLiteral("too many entries named %1").arg(base)};
+    return Failure{FailureKind::DiskWrite, QStringLiteral("too many entries named %1").arg(base)};
 }
 
 QString unitOfHeaderLine(const QByteArray& firstLine)
@@ -177,15 +179,12 @@ HistoryEntry describeBackupFiles(const QString& dir)
     return entry;
 }
 
-bool writeEntryFile(const HistoryEntry& entry, QString* error)
+Result<void> writeEntryFile(const HistoryEntry& entry)
 {
     QSaveFile file(QDir(entry.path).filePath(QLatin1String(EntryFileName)));
     // Unbuffered, so that a write that fails on a full disk is seen before the commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
+        return Failure{FailureKind::DiskWrite, file.errorString()};
     }
     const QString text =
         QStringLiteral("[Entry]\r\nKind=%1\r\nTime=%2\r\nUnit=%3\r\nRecipes=%4\r\n"
@@ -194,12 +193,9 @@ bool writeEntryFile(const HistoryEntry& entry, QString* error)
                  entry.unit, entry.recipes, entry.files.join(QLatin1Char(',')));
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
+        return Failure{FailureKind::DiskWrite, file.errorString()};
     }
-    return true;
+    return {};
 }
 
 std::optional<HistoryEntry> readEntryFile(const QString& entryPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Result.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -45,13 +47,8 @@ bool isHistoryEntry(const QString& folder);
 QString entryFolderName(const QDateTime& time);
 
 // Creates a new, empty entry folder in historyDir(folder), named from time; a name that is
-// taken gets " (2)", " (3)"... Returns its path, or an empty path and why not.
-struct NewEntryFolder
-{
-    QString path;
-    QString error;
-};
-NewEntryFolder createEntryFolder(const QString& folder, const QDateTime& time);
+// taken gets " (2)", " (3)"... Its path; a failure is of kind DiskWrite.
+Result<QString> createEntryFolder(const QString& folder, const QDateTime& time);
 
 // The unit and recipes of the backup files in dir, for entry.ini and listings; path, kind and
 // time are the caller's.
@@ -63,8 +60,8 @@ QString unitOfHeaderLine(const QByteArray& firstLine);
 // "1-3,7" for 1, 2, 3, 7.
 QString recipeRangesText(QList<int> recipes);
 
-// Writes entry.ini into entry.path as a complete new file. False, with why, when it cannot.
-bool writeEntryFile(const HistoryEntry& entry, QString* error = nullptr);
+// Writes entry.ini into entry.path as a complete new file; a failure is of kind DiskWrite.
+Result<void> writeEntryFile(const HistoryEntry& entry);
 // The entry in entryPath, from its entry.ini; nothing when it has none or its kind is unknown.
 std::optional<HistoryEntry> readEntryFile(const QString& entryPath);
 

@@ -55,7 +55,8 @@ class KeepUnfinishedRun
 {
 public:
     explicit KeepUnfinishedRun(const QString& folder) : folder_(folder) {}
-    ~KeepUnfinishedRun() { keepNewFilesAsIncomplete(folder_); }
+    // Files that cannot be kept so now are kept by the next job, which puts the folder in order.
+    ~KeepUnfinishedRun() { (void)keepNewFilesAsIncomplete(folder_); }
     KeepUnfinishedRun(const KeepUnfinishedRun&) = delete;
     KeepUnfinishedRun& operator=(const KeepUnfinishedRun&) = delete;
 
@@ -69,18 +70,18 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
 {
     BackupFolderLock lock(request.folder);
     switch (lock.tryLock()) {
-    case BackupFolderLock::Result::Held:
+    case BackupFolderLock::Attempt::Held:
         return failWith(ctx, folderInUse(lock.holder(), Backup));
-    case BackupFolderLock::Result::Unavailable:
+    case BackupFolderLock::Attempt::Unavailable:
         // No file can be made there: the folder is missing, no folder, or read-only.
         return failWith(ctx, FailureKind::DiskWrite,
                         QStringLiteral("Invalid directory name - please check"));
-    case BackupFolderLock::Result::Locked:
+    case BackupFolderLock::Attempt::Locked:
         break;
     }
-    if (const QString why = settleLockedFolder(request.folder); !why.isEmpty()) {
-        return failWith(ctx, FailureKind::DiskWrite,
-                        QStringLiteral("Error - %1 - Backup cancelled").arg(why));
+    if (const Result<void> settled = settleLockedFolder(request.folder); !settled) {
+        return failWith(ctx, settled.kind(),
+                        QStringLiteral("Error - %1 - Backup cancelled").arg(settled.text()));
     }
     const KeepUnfinishedRun keep(request.folder);
 
@@ -94,21 +95,24 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
         names << QLatin1String(SystemFileName);
         const JobOutcome system =
             BackupSystem(ctx, request.folder, reads, newFileName(names.last()));
-        if (!system.succeeded) {
+        if (!system.succeeded()) {
             return system;
         }
     }
     names << QLatin1String(RecipeFileName);
     const JobOutcome recipes = BackupRecipes(ctx, request.folder, request.chosen,
                                              request.recipeLimit, reads, newFileName(names.last()));
-    if (!recipes.succeeded) {
+    if (!recipes.succeeded()) {
         return recipes;
     }
-    const Replacement replaced = replaceBackupFiles(request.folder, names, request.replaceSteps);
-    if (!replaced.replaced) {
-        return failWith(
-            ctx, FailureKind::DiskWrite,
-            QStringLiteral("Error replacing %1 - Backup cancelled").arg(replaced.failedFile));
+    const Result<ReplacementEnd> replaced =
+        replaceBackupFiles(request.folder, names, request.replaceSteps);
+    if (!replaced) {
+        return failWith(ctx, replaced.failure());
+    }
+    if (*replaced == ReplacementEnd::Stopped) {
+        // Only a test's hook stops it, in place of a run killed there.
+        return failWith(ctx, replacementFailed({}));
     }
     return recipes;
 }

@@ -22,7 +22,7 @@ struct Journal
     QStringList files;
 };
 
-enum class Ending { Done, Stopped, Failed };
+enum class Ending { Done, Stopped };
 
 // Asks the hook before each step.
 class Steps
@@ -94,16 +94,16 @@ QStringList backupFilesIn(const QString& dir)
     return paths;
 }
 
-bool writeEntry(const QString& entryPath, HistoryKind kind, QString* error)
+Result<void> writeEntry(const QString& entryPath, HistoryKind kind)
 {
     HistoryEntry entry = describeBackupFiles(entryPath);
     entry.path = entryPath;
     entry.kind = kind;
     entry.time = latestFileTime(backupFilesIn(entryPath));
-    return writeEntryFile(entry, error);
+    return writeEntryFile(entry);
 }
 
-bool writeJournal(const QString& folder, const Journal& journal, QString* error)
+Result<void> writeJournal(const QString& folder, const Journal& journal)
 {
     QSaveFile file(pathIn(folder, QLatin1String(JournalFileName)));
     const QByteArray text = QStringLiteral("[Journal]\r\nStep=replace\r\nEntry=%1\r\nFiles=%2\r\n")
@@ -111,10 +111,9 @@ bool writeJournal(const QString& folder, const Journal& journal, QString* error)
                                 .toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(text) != text.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
+        return Failure{FailureKind::DiskWrite, file.errorString()};
     }
-    return true;
+    return {};
 }
 
 std::optional<Journal> readJournal(const QString& folder)
@@ -151,15 +150,10 @@ QString entryPathOf(const QString& folder, const Journal& journal)
 }
 
 // Steps 3 to 5, from wherever a killed run stopped: each step is seen done by the files' places.
-Ending rollForward(const QString& folder, const Journal& journal, Steps& steps, QString* failedFile,
-                   QString* error)
+// A step that fails names the file it could not replace.
+Result<Ending> rollForward(const QString& folder, const Journal& journal, Steps& steps)
 {
     const QString entryPath = entryPathOf(folder, journal);
-    const auto fail = [&](const QString& file, const QString& why) {
-        *failedFile = file;
-        *error = why;
-        return Ending::Failed;
-    };
     for (const QString& name : journal.files) {
         const QString target = pathIn(folder, name);
         if (!present(pathIn(folder, newFileName(name))) || !present(target)) {
@@ -171,7 +165,7 @@ Ending rollForward(const QString& folder, const Journal& journal, Steps& steps, 
             return Ending::Stopped;
         }
         if (entryPath.isEmpty() || fate == StepFate::Fail || !move(target, kept)) {
-            return fail(name, cannotMove(target, kept));
+            return replacementFailed(name);
         }
     }
     if (!entryPath.isEmpty() && !present(pathIn(entryPath, QLatin1String(EntryFileName))) &&
@@ -180,9 +174,8 @@ Ending rollForward(const QString& folder, const Journal& journal, Steps& steps, 
         if (fate == StepFate::Stop) {
             return Ending::Stopped;
         }
-        QString why = QStringLiteral("refused");
-        if (fate == StepFate::Fail || !writeEntry(entryPath, HistoryKind::Replaced, &why)) {
-            return fail(journal.files.value(0), why);
+        if (fate == StepFate::Fail || !writeEntry(entryPath, HistoryKind::Replaced)) {
+            return replacementFailed(journal.files.value(0));
         }
     }
     for (const QString& name : journal.files) {
@@ -196,7 +189,7 @@ Ending rollForward(const QString& folder, const Journal& journal, Steps& steps, 
             return Ending::Stopped;
         }
         if (fate == StepFate::Fail || !move(fresh, target)) {
-            return fail(name, cannotMove(fresh, target));
+            return replacementFailed(name);
         }
     }
     const StepFate fate = steps.next();
@@ -204,14 +197,14 @@ Ending rollForward(const QString& folder, const Journal& journal, Steps& steps, 
         return Ending::Stopped;
     }
     if (fate == StepFate::Fail || !QFile::remove(pathIn(folder, QLatin1String(JournalFileName)))) {
-        return fail(journal.files.value(0), QStringLiteral("cannot remove the journal"));
+        return replacementFailed(journal.files.value(0));
     }
     return Ending::Done;
 }
 
 // Puts back what rollForward did: the new files beside the targets again, the earlier files
-// in place, the entry gone. Empty, or why not.
-QString rollBack(const QString& folder, const Journal& journal)
+// in place, the entry gone.
+Result<void> rollBack(const QString& folder, const Journal& journal)
 {
     const QString entryPath = entryPathOf(folder, journal);
     QString error;
@@ -234,24 +227,26 @@ QString rollBack(const QString& folder, const Journal& journal)
         QFile::remove(pathIn(entryPath, QLatin1String(EntryFileName)));
         QDir().rmdir(entryPath);
     }
-    if (error.isEmpty()) {
-        QFile::remove(pathIn(folder, QLatin1String(JournalFileName)));
+    if (!error.isEmpty()) {
+        return Failure{FailureKind::DiskWrite, error};
     }
-    return error;
+    QFile::remove(pathIn(folder, QLatin1String(JournalFileName)));
+    return {};
 }
 
-QString finishJournal(const QString& folder)
+Result<void> finishJournal(const QString& folder)
 {
     const std::optional<Journal> journal = readJournal(folder);
     if (!journal) {
-        return QStringLiteral("cannot read %1")
-            .arg(QDir::toNativeSeparators(pathIn(folder, QLatin1String(JournalFileName))));
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot read %1")
+                .arg(QDir::toNativeSeparators(pathIn(folder, QLatin1String(JournalFileName))))};
     }
     const StepHook none;
     Steps steps(none);
-    QString failedFile;
-    QString error;
-    if (rollForward(folder, *journal, steps, &failedFile, &error) == Ending::Done) {
+    if (const Result<Ending> ended = rollForward(folder, *journal, steps);
+        ended && *ended == Ending::Done) {
         return {};
     }
     return rollBack(folder, *journal);
@@ -291,8 +286,14 @@ QString newFileName(const QString& fileName)
     return QLatin1Char('.') + fileName + QLatin1String(NewFileSuffix);
 }
 
-Replacement replaceBackupFiles(const QString& folder, const QStringList& names,
-                               const StepHook& hook)
+Failure replacementFailed(const QString& file)
+{
+    return {FailureKind::DiskWrite,
+            QStringLiteral("Error replacing %1 - Backup cancelled").arg(file)};
+}
+
+Result<ReplacementEnd> replaceBackupFiles(const QString& folder, const QStringList& names,
+                                          const StepHook& hook)
 {
     Steps steps(hook);
     Journal journal{{}, names};
@@ -302,48 +303,40 @@ Replacement replaceBackupFiles(const QString& folder, const QStringList& names,
             earlier << pathIn(folder, name);
         }
     }
-    const auto failed = [&](const QString& why) { return Replacement{false, names.value(0), why}; };
     if (!earlier.isEmpty()) {
         const StepFate fate = steps.next();
         if (fate == StepFate::Stop) {
-            return {};
+            return ReplacementEnd::Stopped;
         }
-        const NewEntryFolder entry = fate == StepFate::Fail
-                                         ? NewEntryFolder{{}, QStringLiteral("refused")}
-                                         : createEntryFolder(folder, latestFileTime(earlier));
-        if (entry.path.isEmpty()) {
-            return failed(entry.error);
+        if (fate == StepFate::Fail) {
+            return replacementFailed(names.value(0));
         }
-        journal.entry = QFileInfo(entry.path).fileName();
+        const Result<QString> entry = createEntryFolder(folder, latestFileTime(earlier));
+        if (!entry) {
+            return replacementFailed(names.value(0));
+        }
+        journal.entry = QFileInfo(*entry).fileName();
     }
     const StepFate fate = steps.next();
     if (fate == StepFate::Stop) {
-        return {};
+        return ReplacementEnd::Stopped;
     }
-    QString error = QStringLiteral("refused");
-    if (fate == StepFate::Fail || !writeJournal(folder, journal, &error)) {
+    if (fate == StepFate::Fail || !writeJournal(folder, journal)) {
         if (!journal.entry.isEmpty()) {
             QDir().rmdir(entryPathOf(folder, journal));
         }
-        return failed(error);
+        return replacementFailed(names.value(0));
     }
-    Replacement result;
-    switch (rollForward(folder, journal, steps, &result.failedFile, &result.error)) {
-    case Ending::Done:
-        result.replaced = true;
-        break;
-    case Ending::Stopped:
-        break;
-    case Ending::Failed:
-        if (const QString why = rollBack(folder, journal); !why.isEmpty()) {
-            result.error += QStringLiteral("; ") + why;
-        }
-        break;
+    const Result<Ending> ended = rollForward(folder, journal, steps);
+    if (!ended) {
+        // Undone as far as it can be; what is left the next job puts in order.
+        (void)rollBack(folder, journal);
+        return ended.failure();
     }
-    return result;
+    return *ended == Ending::Done ? ReplacementEnd::Replaced : ReplacementEnd::Stopped;
 }
 
-QString keepNewFilesAsIncomplete(const QString& folder)
+Result<void> keepNewFilesAsIncomplete(const QString& folder)
 {
     QStringList names;
     QStringList paths;
@@ -356,17 +349,17 @@ QString keepNewFilesAsIncomplete(const QString& folder)
     if (names.isEmpty()) {
         return {};
     }
-    const NewEntryFolder entry = createEntryFolder(folder, latestFileTime(paths));
-    if (entry.path.isEmpty()) {
-        return entry.error;
+    const Result<QString> entry = createEntryFolder(folder, latestFileTime(paths));
+    if (!entry) {
+        return entry.failure();
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!move(paths.at(i), pathIn(entry.path, names.at(i)))) {
-            return cannotMove(paths.at(i), pathIn(entry.path, names.at(i)));
+        if (!move(paths.at(i), pathIn(*entry, names.at(i)))) {
+            return Failure{FailureKind::DiskWrite,
+                           cannotMove(paths.at(i), pathIn(*entry, names.at(i)))};
         }
     }
-    QString error;
-    return writeEntry(entry.path, HistoryKind::Incomplete, &error) ? QString() : error;
+    return writeEntry(*entry, HistoryKind::Incomplete);
 }
 
 bool folderNeedsSettling(const QString& folder)
@@ -375,22 +368,22 @@ bool folderNeedsSettling(const QString& folder)
            !entriesWithoutEntryFile(folder).isEmpty();
 }
 
-QString settleLockedFolder(const QString& folder)
+Result<void> settleLockedFolder(const QString& folder)
 {
     if (present(pathIn(folder, QLatin1String(JournalFileName)))) {
-        if (const QString why = finishJournal(folder); !why.isEmpty()) {
-            return why;
+        if (Result<void> finished = finishJournal(folder); !finished) {
+            return finished;
         }
     }
-    if (const QString why = keepNewFilesAsIncomplete(folder); !why.isEmpty()) {
-        return why;
+    if (Result<void> kept = keepNewFilesAsIncomplete(folder); !kept) {
+        return kept;
     }
     for (const QString& entryPath : entriesWithoutEntryFile(folder)) {
-        QString error;
         if (backupFilesIn(entryPath).isEmpty()) {
             QDir().rmdir(entryPath); // only when empty: anything else in it stays
-        } else if (!writeEntry(entryPath, HistoryKind::Incomplete, &error)) {
-            return error;
+        } else if (Result<void> written = writeEntry(entryPath, HistoryKind::Incomplete);
+                   !written) {
+            return written;
         }
     }
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,27 +28,29 @@ QString newFileName(const QString& fileName);
 enum class StepFate { Go, Fail, Stop };
 using StepHook = std::function<StepFate(int step)>;
 
-struct Replacement
-{
-    bool replaced = false;
-    QString failedFile; // the target that could not be replaced
-    QString error;
-};
+// How a replacement that did not fail ended: Stopped when the hook stopped it after a step.
+enum class ReplacementEnd { Replaced, Stopped };
+
+// "Error replacing Recipes.ZC5 - Backup cancelled", of kind DiskWrite: file could not be
+// replaced.
+Failure replacementFailed(const QString& file);
 
 // Replaces each file of names in folder by its new file (which must exist); the earlier files
 // go into a "replaced" history entry. A step that fails undoes the steps before it: the
-// earlier files are back in place and the new files still beside them.
-Replacement replaceBackupFiles(const QString& folder, const QStringList& names,
-                               const StepHook& hook = {});
+// earlier files are back in place and the new files still beside them, and the failure names
+// the target that could not be replaced.
+Result<ReplacementEnd> replaceBackupFiles(const QString& folder, const QStringList& names,
+                                          const StepHook& hook = {});
 
-// Moves the new files left in folder into an "incomplete" history entry. Empty, or why not.
-QString keepNewFilesAsIncomplete(const QString& folder);
+// Moves the new files left in folder into an "incomplete" history entry.
+Result<void> keepNewFilesAsIncomplete(const QString& folder);
 
 // Puts a folder in order before a job uses it: finishes the replacement that a journal names,
 // or undoes it when it cannot be finished; keeps new files left by a killed run as an
 // incomplete entry; gives an entry.ini of kind "incomplete" to an entry folder left without
-// one, and removes one left empty. The caller holds the folder's lock. Empty, or why not.
-QString settleLockedFolder(const QString& folder);
+// one, and removes one left empty. The caller holds the folder's lock. A failure is of kind
+// DiskWrite, and says why.
+Result<void> settleLockedFolder(const QString& folder);
 
 // Whether settleLockedFolder would find anything to do.
 bool folderNeedsSettling(const QString& folder);

@@ -28,14 +28,14 @@ public:
           fileName_(fileName), recipes_(recipes)
     {}
 
-    std::optional<JobFailure> prepare() override
+    Result<void> prepare() override
     {
         existed_ = file_.exists();
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            return JobFailure{FailureKind::DiskWrite,
-                              QStringLiteral("Invalid directory name - please check")};
+            return Failure{FailureKind::DiskWrite,
+                           QStringLiteral("Invalid directory name - please check")};
         }
-        return std::nullopt;
+        return {};
     }
 
     // The run ends before anything was written: the file is as it was before the run.
@@ -47,7 +47,7 @@ public:
         }
     }
 
-    std::optional<JobFailure> identified(const QByteArray& ident) override
+    Result<void> identified(const QByteArray& ident) override
     {
         const ParameterTables& t = parameterTables();
         const int count = recipes_ ? t.RecipeParamCount : t.SystemParamCount;
@@ -61,15 +61,15 @@ public:
             !write(backupfile::MarkerLine)) {
             return failure();
         }
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<JobFailure> systemValues(const QList<QByteArray>& values) override
+    Result<void> systemValues(const QList<QByteArray>& values) override
     {
         return written(backupfile::systemValueLine(values));
     }
 
-    std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) override
+    Result<void> recipeValues(int recipe, const QList<QByteArray>& values) override
     {
         return written(backupfile::recipeValueLine(recipe, values));
     }
@@ -82,12 +82,15 @@ private:
         return file_.write(bytes) == bytes.size() && file_.exists();
     }
 
-    std::optional<JobFailure> written(const QByteArray& line)
+    Result<void> written(const QByteArray& line)
     {
-        return write(line) ? std::nullopt : std::optional<JobFailure>(failure());
+        if (!write(line)) {
+            return failure();
+        }
+        return {};
     }
 
-    JobFailure failure() const
+    Failure failure() const
     {
         return {FailureKind::DiskWrite,
                 QStringLiteral("Error writing %1 - Backup cancelled").arg(fileName_)};

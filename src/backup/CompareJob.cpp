@@ -21,10 +21,10 @@ public:
         : file_(file), sent_(sent)
     {}
 
-    std::optional<JobFailure> prepare() override { return std::nullopt; }
+    Result<void> prepare() override { return {}; }
     void abandon() override {}
 
-    std::optional<JobFailure> identified(const QByteArray& ident) override
+    Result<void> identified(const QByteArray& ident) override
     {
         const RestoreMode mode = restoreModeFor(file_.newFormat, NewUnit(ident));
         if (mode == RestoreMode::Refusal) {
@@ -36,19 +36,19 @@ public:
             return refusal->failure(Compare);
         }
         fileValues = plan.restoredValues();
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<JobFailure> systemValues(const QList<QByteArray>& values) override
+    Result<void> systemValues(const QList<QByteArray>& values) override
     {
         system = values;
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) override
+    Result<void> recipeValues(int recipe, const QList<QByteArray>& values) override
     {
         recipes.insert(recipe, values);
-        return std::nullopt;
+        return {};
     }
 
     QList<QByteArray> system;
@@ -61,16 +61,16 @@ private:
     const std::optional<RestorePlan>& sent_;
 };
 
-// Why the file cannot be compared, before the unit is asked anything.
-std::optional<JobFailure> unusable(const BackupFileValues& file)
+// Whether the file can be compared, before the unit is asked anything.
+Result<void> usable(const BackupFileValues& file)
 {
     if (!file.found) {
-        return JobFailure{FailureKind::BadFile, backupFileNotFound()};
+        return Failure{FailureKind::BadFile, backupFileNotFound()};
     }
     if (const auto damage = damageOf(file)) {
         return damage->failure(Compare);
     }
-    return std::nullopt;
+    return {};
 }
 
 JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
@@ -79,12 +79,12 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
     const TransferModeScope mode(ctx.link, request.mode);
     // A missing or damaged file ends the compare before the unit is asked.
     if (!request.recipesOnly) {
-        if (const auto why = unusable(files.system)) {
-            return failWith(ctx, *why);
+        if (const Result<void> system = usable(files.system); !system) {
+            return failWith(ctx, system.failure());
         }
     }
-    if (const auto why = unusable(files.recipes)) {
-        return failWith(ctx, *why);
+    if (const Result<void> recipes = usable(files.recipes); !recipes) {
+        return failWith(ctx, recipes.failure());
     }
 
     RecipeChoice chosen = request.chosen;
@@ -101,12 +101,12 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
     UnitValues recipes(files.recipes, files.recipePlan);
     if (!request.recipesOnly) {
         const JobOutcome read = readSystemParameters(ctx, system, reads, Compare);
-        if (!read.succeeded) {
+        if (!read.succeeded()) {
             return read;
         }
     }
     const JobOutcome read = readRecipes(ctx, recipes, chosen, recipeLimit, reads, Compare);
-    if (!read.succeeded) {
+    if (!read.succeeded()) {
         return read;
     }
 
@@ -130,8 +130,8 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
 
 JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 {
-    if (const auto why = settleBackupFolder(request.folder, Compare)) {
-        return failWith(ctx, *why);
+    if (const Result<void> settled = settleBackupFolder(request.folder, Compare); !settled) {
+        return failWith(ctx, settled.failure());
     }
     const RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
     return compareWithFiles(ctx, request, files);
@@ -140,13 +140,14 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
 JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
                               const std::function<void()>& beforeCompare)
 {
-    if (const auto why = settleBackupFolder(request.folder, QStringLiteral("Restore"))) {
-        return failWith(ctx, *why);
+    if (const Result<void> settled = settleBackupFolder(request.folder, QStringLiteral("Restore"));
+        !settled) {
+        return failWith(ctx, settled.failure());
     }
     // The files are read once: the compare expects what the restore's plans wrote.
     RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
     JobOutcome restored = runRestore(ctx, request, files);
-    if (!restored.succeeded) {
+    if (!restored.succeeded()) {
         return restored;
     }
     beforeCompare();
@@ -155,13 +156,12 @@ JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
     compare.recipesOnly = request.recipesOnly;
     compare.fileRecipesOnly = true;
     compare.mode = request.mode;
-    JobOutcome compared = compareWithFiles(ctx, compare, files);
+    const JobOutcome compared = compareWithFiles(ctx, compare, files);
     std::optional<Comparison> comparison;
     if (const Comparison* c = compared.dataAs<Comparison>()) {
         comparison = *c;
     }
-    compared.data = VerifiedRestore{std::move(restored), std::move(comparison)};
-    return compared;
+    return compared.withData(VerifiedRestore{std::move(restored), std::move(comparison)});
 }
 
 } // namespace zcv

@@ -15,22 +15,25 @@ QString cell(const QString& text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-QString unreadable(const QString& path)
+Failure unreadable(const QString& path)
 {
-    return QStringLiteral("cannot read the folder %1").arg(QDir::toNativeSeparators(path));
+    return {FailureKind::BadFile,
+            QStringLiteral("cannot read the folder %1").arg(QDir::toNativeSeparators(path))};
 }
 
-QString settle(const QString& folder)
+Result<void> settle(const QString& folder)
 {
     BackupFolderLock lock(folder);
     switch (lock.tryLock()) {
-    case BackupFolderLock::Result::Held:
+    case BackupFolderLock::Attempt::Held:
         return {}; // its writer puts it in order; what is there now is shown
-    case BackupFolderLock::Result::Unavailable:
-        return folderNeedsSettling(folder)
-                   ? QStringLiteral("cannot put the folder in order: it cannot be locked")
-                   : QString();
-    case BackupFolderLock::Result::Locked:
+    case BackupFolderLock::Attempt::Unavailable:
+        if (folderNeedsSettling(folder)) {
+            return Failure{FailureKind::DiskWrite,
+                           QStringLiteral("cannot put the folder in order: it cannot be locked")};
+        }
+        return {};
+    case BackupFolderLock::Attempt::Locked:
         break;
     }
     return settleLockedFolder(folder);
@@ -38,20 +41,18 @@ QString settle(const QString& folder)
 
 } // namespace
 
-HistoryListing listBackupHistory(const QString& folder)
+Result<HistoryListing> listBackupHistory(const QString& folder)
 {
-    HistoryListing listing;
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable() || !QDir(folder).isReadable()) {
-        listing.error = unreadable(folder);
-        return listing;
+        return unreadable(folder);
     }
     const QFileInfo history(historyDir(folder));
     if (history.exists() && (!history.isDir() || !history.isReadable())) {
-        listing.error = unreadable(history.filePath());
-        return listing;
+        return unreadable(history.filePath());
     }
-    listing.warning = settle(folder);
+    HistoryListing listing;
+    listing.settled = settle(folder);
 
     const HistoryEntry current = describeBackupFiles(folder);
     if (!current.files.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,14 +13,15 @@ namespace zcv {
 struct HistoryListing
 {
     QList<QStringList> rows;
-    QString error;   // the folder cannot be read: no rows
-    QString warning; // the folder could not be put in order; the rows show it as it is
+    // Whether the folder was put in order; when not, the rows show it as it is.
+    Result<void> settled;
 };
 
 // The name of the current backup's row.
 inline constexpr char CurrentBackupRow[] = "(current)";
 
-// Puts the folder in order first, unless another program is writing it.
-HistoryListing listBackupHistory(const QString& folder);
+// Puts the folder in order first, unless another program is writing it. A folder (or its
+// History/) that cannot be read gives no listing: a failure of kind BadFile.
+Result<HistoryListing> listBackupHistory(const QString& folder);
 
 } // namespace zcv

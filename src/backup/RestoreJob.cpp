@@ -50,11 +50,11 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
         // The snapshot writes into the backup folder's history: no backup may replace files
         // there meanwhile.
         BackupFolderLock lock(historyOwner(request.folder));
-        if (lock.tryLock() == BackupFolderLock::Result::Held) {
+        if (lock.tryLock() == BackupFolderLock::Attempt::Held) {
             return failWith(ctx, folderInUse(lock.holder(), QStringLiteral("Restore")));
         }
         const JobOutcome snapshot = takeRestoreSnapshot(ctx, request.folder, reads, steps);
-        if (!snapshot.succeeded) {
+        if (!snapshot.succeeded()) {
             return snapshot;
         }
         read = steps.progress().done;
@@ -67,8 +67,9 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
 
 JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request)
 {
-    if (const auto why = settleBackupFolder(request.folder, QStringLiteral("Restore"))) {
-        return failWith(ctx, *why);
+    if (const Result<void> settled = settleBackupFolder(request.folder, QStringLiteral("Restore"));
+        !settled) {
+        return failWith(ctx, settled.failure());
     }
     RestoreFiles files = readRestoreFiles(request.folder, request.recipesOnly, ctx.clock());
     return runRestore(ctx, request, files);

@@ -20,7 +20,7 @@ QString Refusal::text(const QString& job) const
     return QStringLiteral("Error - %1 - %2 cancelled").arg(why, job);
 }
 
-JobFailure Refusal::failure(const QString& job) const
+Failure Refusal::failure(const QString& job) const
 {
     return {kind == UpgradeUnit ? FailureKind::WrongUnit : FailureKind::BadFile, text(job)};
 }

@@ -28,7 +28,7 @@ struct Refusal
     // "Please Upgrade ZC05 Unit", or "Error - <why> - <job> cancelled".
     QString text(const QString& job) const;
     // The text with its kind: a unit that cannot take the file, or a bad file.
-    JobFailure failure(const QString& job) const;
+    Failure failure(const QString& job) const;
 
     bool operator==(const Refusal&) const = default;
 };

@@ -16,20 +16,20 @@ const QString Finished = QStringLiteral("Finished");
 const QString CommsError = QStringLiteral("Comms error - please check");
 
 // A write succeeds when a reply line came back that is no error code ("?10" and the like), or
-// when exactly "!" arrived without its line end. Nothing on success, else the failure's kind.
-std::optional<FailureKind> writeParameter(JobContext& ctx, const QByteArray& command)
+// when exactly "!" arrived without its line end. A failed one is a comms error.
+Result<void> writeParameter(JobContext& ctx, const QByteArray& command)
 {
     const CommandReply reply = ctx.link.transferCommand(command, timing::CommandReplyWait.count());
     if (!reply.received()) {
         if (reply.text == commands::ReplyWritten) {
-            return std::nullopt;
+            return {};
         }
-        return failureOf(*reply.missing);
+        return Failure{failureOf(*reply.missing), CommsError};
     }
     if (reply.text.startsWith('?')) {
-        return FailureKind::Refused;
+        return Failure{FailureKind::Refused, CommsError};
     }
-    return std::nullopt;
+    return {};
 }
 
 QByteArray identify(JobContext& ctx)
@@ -80,7 +80,7 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
 {
     ProgressDots dots(ctx.events);
     std::optional<JobOutcome> finished;
-    std::optional<FailureKind> failed; // the first failed write's
+    std::optional<Failure> failed; // the first failed write's
     for (const RestoreStep& step : plan.steps()) {
         switch (step.kind) {
         case RestoreStep::BeginStage:
@@ -94,17 +94,18 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
             if (failed && step.check == RestoreStep::RecipeValue) {
                 break; // a line's values end at the first that fails
             }
-            const std::optional<FailureKind> why = writeParameter(ctx, writeCommand(step));
-            const bool written = !why;
+            const Result<void> written = writeParameter(ctx, writeCommand(step));
             if (written && step.check == RestoreStep::RecipeValue) {
                 steps.done();
             } else if (!written && step.check == RestoreStep::RecipeValue) {
-                failed = why;
-                ctx.status.set(CommsError);
+                failed = written.failure();
+                ctx.status.set(written.text());
             } else if (!written && step.check == RestoreStep::SystemValue) {
-                failed = failed ? failed : why;
+                if (!failed) {
+                    failed = written.failure();
+                }
                 dots.stop();
-                ctx.status.set(CommsError);
+                ctx.status.set(written.text());
                 ctx.link.WaitMs(timing::SettlePause.count());
             }
             break;
@@ -115,7 +116,7 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
         case RestoreStep::EndOfLine:
             if (failed) {
                 dots.stop();
-                return JobOutcome::failure(*failed, CommsError); // the text shows already
+                return JobOutcome::failure(*failed); // the text shows already
             }
             break;
         case RestoreStep::Finish: // a last line without its CR is still sent after it
@@ -218,7 +219,7 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
     ctx.status.clear();
     if (!recipesOnly) {
         const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan);
-        if (!system.succeeded) {
+        if (!system.succeeded()) {
             return system;
         }
     }
@@ -227,8 +228,8 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
 
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode)
 {
-    if (const auto why = settleBackupFolder(folder, Restore)) {
-        return failWith(ctx, *why);
+    if (const Result<void> settled = settleBackupFolder(folder, Restore); !settled) {
+        return failWith(ctx, settled.failure());
     }
     RestoreFiles files = readRestoreFiles(folder, recipesOnly, ctx.clock());
     return runRestore(ctx, files, recipesOnly, mode);

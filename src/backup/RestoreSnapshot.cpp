@@ -29,7 +29,8 @@ public:
     {
         if (!kept_ && !QDir(entry_.path).removeRecursively()) {
             entry_.kind = HistoryKind::Incomplete;
-            writeEntryFile(entry_);
+            // Failing that, it has no entry.ini and is listed nowhere.
+            (void)writeEntryFile(entry_);
         }
     }
     EntryUnderway(const EntryUnderway&) = delete;
@@ -43,7 +44,7 @@ public:
         entry_.unit = described.unit;
         entry_.recipes = described.recipes;
         entry_.files = described.files;
-        kept_ = writeEntryFile(entry_);
+        kept_ = writeEntryFile(entry_).ok();
         return kept_;
     }
 
@@ -81,18 +82,18 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
     HistoryEntry entry;
     entry.kind = HistoryKind::BeforeRestore;
     entry.time = ctx.wallClock();
-    const NewEntryFolder created = createEntryFolder(folder, entry.time);
-    if (created.path.isEmpty()) {
-        return failWith(ctx, FailureKind::DiskWrite, snapshotFailedText());
+    const Result<QString> created = createEntryFolder(folder, entry.time);
+    if (!created) {
+        return failWith(ctx, created.kind(), snapshotFailedText());
     }
-    entry.path = created.path;
+    entry.path = *created;
     EntryUnderway underway(entry);
 
     const auto failed = [&](FailureKind kind) { return failWith(ctx, kind, snapshotFailedText()); };
     if (reads.system) {
         const JobOutcome system = BackupSystem(ctx, underway.path(), steps);
-        if (!system.succeeded) {
-            return failed(system.kind);
+        if (const std::optional<FailureKind> kind = system.kind()) {
+            return failed(*kind);
         }
     }
     if (!reads.recipes.isEmpty()) {
@@ -100,8 +101,8 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
         const qint16 limit = qint16(*std::max_element(chosen.cbegin(), chosen.cend()));
         const JobOutcome recipes = BackupRecipes(
             ctx, underway.path(), [chosen](int r) { return chosen.contains(r); }, limit, steps);
-        if (!recipes.succeeded) {
-            return failed(recipes.kind);
+        if (const std::optional<FailureKind> kind = recipes.kind()) {
+            return failed(*kind);
         }
     }
     if (!underway.keep()) {

@@ -9,21 +9,20 @@
 namespace zcv {
 namespace {
 
-enum class Read { Value, NoFurtherParameter, NoFurtherRecipe, Failed };
+enum class Read { Value, NoFurtherParameter, NoFurtherRecipe };
 
-// A read's result, and on failure its kind: no reply, or the unit busy.
-Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value,
-                   FailureKind& failure)
+// What a read brought: a value, or the end of the unit's parameters or recipes. It fails with
+// failureText when no reply came (of the kind the exchange tells) or the unit was busy.
+Result<Read> readParameter(JobContext& ctx, const QByteArray& command, const QString& failureText,
+                           QByteArray& value)
 {
     const CommandReply reply = ctx.link.transferCommand(command, timing::CommandReplyWait.count());
     value = reply.text;
     if (!reply.received()) {
-        failure = failureOf(*reply.missing);
-        return Read::Failed;
+        return Failure{failureOf(*reply.missing), failureText};
     }
     if (value == commands::ReplyBusy) {
-        failure = FailureKind::Refused;
-        return Read::Failed;
+        return Failure{FailureKind::Refused, failureText};
     }
     if (value == commands::ReplyNoParameter) {
         return Read::NoFurtherParameter;
@@ -37,18 +36,17 @@ Read readParameter(JobContext& ctx, const QByteArray& command, QByteArray& value
 // A unit that does not answer its identification at all is not there (unplugged, switched
 // off, the wrong port), and one that stays busy cannot be read: the run ends before the sink
 // takes anything, so that an earlier backup survives. The system run goes on with a busy unit.
-std::optional<JobFailure> unavailable(const Identification& id, bool busyEndsTheRun,
-                                      const QString& job)
+Result<void> available(const Identification& id, bool busyEndsTheRun, const QString& job)
 {
     if (id.missing) {
-        return JobFailure{failureOf(*id.missing),
-                          QStringLiteral("Error - no response - %1 cancelled").arg(job)};
+        return Failure{failureOf(*id.missing),
+                       QStringLiteral("Error - no response - %1 cancelled").arg(job)};
     }
     if (id.gaveUp && busyEndsTheRun) {
-        return JobFailure{FailureKind::Refused,
-                          QStringLiteral("Error - controller busy - %1 cancelled").arg(job)};
+        return Failure{FailureKind::Refused,
+                       QStringLiteral("Error - controller busy - %1 cancelled").arg(job)};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -71,17 +69,17 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
                                 const QString& job)
 {
     const ParameterTables& t = parameterTables();
-    if (const auto why = sink.prepare()) {
-        return failWith(ctx, *why);
+    if (const Result<void> prepared = sink.prepare(); !prepared) {
+        return failWith(ctx, prepared.failure());
     }
     reads.beginStage(QStringLiteral("System parameters"));
     const Identification id = identifyForBackup(ctx);
-    if (const auto why = unavailable(id, false, job)) {
+    if (const Result<void> there = available(id, false, job); !there) {
         sink.abandon();
-        return failWith(ctx, *why);
+        return failWith(ctx, there.failure());
     }
-    if (const auto why = sink.identified(id.reply)) {
-        return failWith(ctx, *why);
+    if (const Result<void> taken = sink.identified(id.reply); !taken) {
+        return failWith(ctx, taken.failure());
     }
     reads.unitIdentified(id.reply);
 
@@ -92,24 +90,23 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     for (int p = first; p <= last; ++p) {
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
         QByteArray value;
-        FailureKind failure = FailureKind::None;
-        const Read read = readParameter(ctx, commands::readSystemParameter(p), value, failure);
+        const Result<Read> read = readParameter(
+            ctx, commands::readSystemParameter(p),
+            QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job), value);
         reads.done();
-        if (read == Read::NoFurtherParameter) {
-            reads.skip(last - p);
+        if (!read) {
+            failed = failWith(ctx, read.failure());
             break;
         }
-        if (read == Read::Failed) {
-            failed =
-                failWith(ctx, failure,
-                         QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job));
+        if (*read == Read::NoFurtherParameter) {
+            reads.skip(last - p);
             break;
         }
         values.append(value);
     }
     // Also after a failure: the sink keeps what was read so far.
-    if (const auto why = sink.systemValues(values)) {
-        return failWith(ctx, *why);
+    if (const Result<void> kept = sink.systemValues(values); !kept) {
+        return failWith(ctx, kept.failure());
     }
     if (failed) {
         return *failed;
@@ -123,7 +120,7 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
     const ParameterTables& t = parameterTables();
     // The dots run from the start of the run until just before its last text.
     ctx.events.progressDots(true);
-    const auto fail = [&](const JobFailure& failure) {
+    const auto fail = [&](const Failure& failure) {
         ctx.events.progressDots(false);
         return failWith(ctx, failure);
     };
@@ -131,17 +128,17 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         ctx.events.progressDots(false);
         return succeedWith(ctx, QStringLiteral("Finished"));
     };
-    if (const auto why = sink.prepare()) {
-        return fail(*why);
+    if (const Result<void> prepared = sink.prepare(); !prepared) {
+        return fail(prepared.failure());
     }
     reads.beginStage(QStringLiteral("Recipes"));
     const Identification id = identifyForBackup(ctx);
-    if (const auto why = unavailable(id, true, job)) {
+    if (const Result<void> there = available(id, true, job); !there) {
         sink.abandon();
-        return fail(*why);
+        return fail(there.failure());
     }
-    if (const auto why = sink.identified(id.reply)) {
-        return fail(*why);
+    if (const Result<void> taken = sink.identified(id.reply); !taken) {
+        return fail(taken.failure());
     }
     reads.unitIdentified(id.reply);
 
@@ -155,31 +152,28 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         for (int i = 0; i < t.RecipeParamCount; ++i) {
             const int p = t.RecipeParamNumbers[i];
             QByteArray value;
-            FailureKind failure = FailureKind::None;
-            const Read read =
-                readParameter(ctx, commands::readRecipeParameter(r, p), value, failure);
+            const Result<Read> read = readParameter(
+                ctx, commands::readRecipeParameter(r, p),
+                QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled").arg(r).arg(p).arg(job),
+                value);
             reads.done();
-            if (read == Read::NoFurtherParameter) {
+            if (!read) {
+                return fail(read.failure());
+            }
+            if (*read == Read::NoFurtherParameter) {
                 reads.skip(t.RecipeParamCount - 1 - i);
                 break;
             }
-            if (read == Read::NoFurtherRecipe) {
+            if (*read == Read::NoFurtherRecipe) {
                 // The unit has no recipe r, nor any after it: the run is complete.
                 reads.finish();
                 ctx.status.set(QStringLiteral("%1 completed").arg(job));
                 return finish();
             }
-            if (read == Read::Failed) {
-                return fail(
-                    {failure, QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
-                                  .arg(r)
-                                  .arg(p)
-                                  .arg(job)});
-            }
             values.append(value);
         }
-        if (const auto why = sink.recipeValues(r, values)) {
-            return fail(*why);
+        if (const Result<void> kept = sink.recipeValues(r, values); !kept) {
+            return fail(kept.failure());
         }
     }
     reads.finish();

@@ -8,7 +8,6 @@
 #include <QList>
 
 #include <functional>
-#include <optional>
 
 namespace zcv {
 
@@ -23,15 +22,15 @@ public:
     virtual ~UnitReadSink() = default;
 
     // Before the unit is asked anything.
-    virtual std::optional<JobFailure> prepare() = 0;
+    virtual Result<void> prepare() = 0;
     // The unit did not answer its identification as a run needs: nothing was taken.
     virtual void abandon() = 0;
     // The unit's identification reply, before its values.
-    virtual std::optional<JobFailure> identified(const QByteArray& ident) = 0;
+    virtual Result<void> identified(const QByteArray& ident) = 0;
     // The system values read, also those read before a failed read.
-    virtual std::optional<JobFailure> systemValues(const QList<QByteArray>& values) = 0;
+    virtual Result<void> systemValues(const QList<QByteArray>& values) = 0;
     // One recipe read in full, up to the unit's "?12".
-    virtual std::optional<JobFailure> recipeValues(int recipe, const QList<QByteArray>& values) = 0;
+    virtual Result<void> recipeValues(int recipe, const QList<QByteArray>& values) = 0;
 };
 
 // The reads of a backup, counted as steps: the system parameters unless recipesOnly, then up

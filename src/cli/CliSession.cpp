@@ -67,9 +67,9 @@ bool CliSession::openPort(const PortChoice& choice)
 bool CliSession::traceLine(const QString& file)
 {
     auto trace = std::make_unique<WireTrace>(file, wireTraceTitle());
-    if (!trace->begin()) {
+    if (const Result<void> begun = trace->begin(); !begun) {
         env_.console.error(
-            QStringLiteral("zcv: cannot write the trace %1: %2").arg(file, trace->error()));
+            QStringLiteral("zcv: cannot write the trace %1: %2").arg(file, begun.text()));
         return false;
     }
     line_->setTrace(std::move(trace));
@@ -86,9 +86,11 @@ QString wireTraceTitle()
 JobOutcome CliSession::run(const LineSession::Job& job)
 {
     InterruptWatch interrupts(clock_);
-    // zcv runs one job on its session, so there is always an outcome.
-    const JobOutcome outcome = line_->runJob(job).value_or(JobOutcome());
-    if (outcome.kind == FailureKind::Interrupted) {
+    // zcv runs one job at a time on a session of its own, so its line is always free for the
+    // next: a job refused there would be a fault of zcv's, ended as a port that takes no job.
+    const JobOutcome outcome = line_->runJob(job).value_or(
+        JobOutcome::failure(FailureKind::PortFailed, QStringLiteral("the line runs a job")));
+    if (outcome.kind() == FailureKind::Interrupted) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
     }
     env_.console.clearProgress();
@@ -97,11 +99,11 @@ JobOutcome CliSession::run(const LineSession::Job& job)
 
 int CliSession::finish(const JobOutcome& outcome)
 {
-    if (outcome.succeeded) {
+    if (outcome.succeeded()) {
         return ExitSuccess;
     }
     const QString lost = lostConnectionHint(line_->link().port());
-    QString hint = lost.isEmpty() ? failureHint(outcome.kind) : lost;
+    QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
     if (!hint.isEmpty()) {
         // After "zcv: " a message goes on in lower case, as the others do.
         hint[0] = hint[0].toLower();

@@ -45,8 +45,8 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     const Comparison* comparison = outcome.dataAs<Comparison>();
     if (comparison) {
         printComparison(env.console, *comparison);
-    } else if (!outcome.text.isEmpty()) {
-        env.console.error(outcome.text);
+    } else if (!outcome.text().isEmpty()) {
+        env.console.error(outcome.text());
     }
     const int status = session.finish(outcome);
     return comparison && comparison->differences() > 0 ? int(ExitJobFailed) : status;

@@ -18,15 +18,15 @@ int runDiffCommand(const Subcommand& command, const QStringList& arguments, CliE
     const QStringList dirs = parser.positional(2, QStringLiteral("DIR_A and DIR_B"));
     const bool recipesOnly = parser.isSet(QStringLiteral("recipes-only"));
 
-    const BackupDiff diff = compareBackupFolders(dirs.at(0), dirs.at(1), recipesOnly);
-    if (!diff.error.isEmpty()) {
-        env.console.error(QStringLiteral("zcv: %1").arg(diff.error));
+    const Result<Comparison> diff = compareBackupFolders(dirs.at(0), dirs.at(1), recipesOnly);
+    if (!diff) {
+        env.console.error(QStringLiteral("zcv: %1").arg(diff.text()));
         return ExitJobFailed;
     }
-    for (const QString& line : backupDiffLines(diff.comparison)) {
+    for (const QString& line : backupDiffLines(*diff)) {
         env.console.print(line);
     }
-    const int differences = diff.comparison.differences();
+    const int differences = diff->differences();
     env.console.print(differenceSummary(differences));
     return differences > 0 ? ExitJobFailed : ExitSuccess;
 }

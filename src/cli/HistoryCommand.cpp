@@ -18,14 +18,14 @@ int runHistoryCommand(const Subcommand& command, const QStringList& arguments, C
     parser.positional(0, {});
     const QString dir = parser.required(QStringLiteral("dir"));
 
-    const HistoryListing listing = listBackupHistory(dir);
-    if (!listing.error.isEmpty()) {
-        env.console.error(QStringLiteral("zcv: %1").arg(listing.error));
+    const Result<HistoryListing> listing = listBackupHistory(dir);
+    if (!listing) {
+        env.console.error(QStringLiteral("zcv: %1").arg(listing.text()));
         return ExitJobFailed;
     }
     QList<QStringList> rows{{QStringLiteral("ENTRY"), QStringLiteral("KIND"),
                              QStringLiteral("UNIT"), QStringLiteral("RECIPES")}};
-    rows.append(listing.rows);
+    rows.append(listing->rows);
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -39,8 +39,8 @@ int runHistoryCommand(const Subcommand& command, const QStringList& arguments, C
         }
         env.console.print(cells.join(QStringLiteral("  ")));
     }
-    if (!listing.warning.isEmpty()) {
-        env.console.error(QStringLiteral("zcv: %1").arg(listing.warning));
+    if (const Result<void>& settled = listing->settled; !settled) {
+        env.console.error(QStringLiteral("zcv: %1").arg(settled.text()));
         return ExitJobFailed;
     }
     return ExitSuccess;

@@ -12,17 +12,14 @@
 
 #include <QFileInfo>
 
-#include <optional>
-
 namespace zcv::cli {
 namespace {
 
-std::optional<MixLog> readLog(const QString& path, Console& console)
+Result<MixLog> readLog(const QString& path, Console& console)
 {
-    QString error;
-    std::optional<MixLog> log = readMixLogFile(path, &error);
+    Result<MixLog> log = readMixLogFile(path);
     if (!log) {
-        console.error(QStringLiteral("zcv: %1").arg(error));
+        console.error(QStringLiteral("zcv: %1").arg(log.text()));
     }
     return log;
 }
@@ -75,14 +72,13 @@ int runMixLogExportCommand(const Subcommand& command, const QStringList& argumen
     const CsvStyle style =
         parser.isSet(QStringLiteral("semicolon")) ? CsvStyle::SemicolonComma : CsvStyle::CommaPoint;
 
-    const std::optional<MixLog> log = readLog(file, env.console);
+    const Result<MixLog> log = readLog(file, env.console);
     if (!log) {
         return ExitJobFailed;
     }
     env.console.error(mixLogCountsText(log->counts));
-    QString error;
-    if (!saveMixLogCsv(*log, style, out, &error)) {
-        env.console.error(QStringLiteral("zcv: %1").arg(error));
+    if (const Result<void> saved = saveMixLogCsv(*log, style, out); !saved) {
+        env.console.error(QStringLiteral("zcv: %1").arg(saved.text()));
         return ExitJobFailed;
     }
     return ExitSuccess;
@@ -97,7 +93,7 @@ int runMixLogStatsCommand(const Subcommand& command, const QStringList& argument
     }
     const QString file = parser.positional(1, QStringLiteral("the mix log FILE")).first();
 
-    const std::optional<MixLog> log = readLog(file, env.console);
+    const Result<MixLog> log = readLog(file, env.console);
     if (!log) {
         return ExitJobFailed;
     }

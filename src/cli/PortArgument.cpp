@@ -24,9 +24,8 @@ PortChoice choosePort(const QString& argument, const QString& configPath)
 {
     if (!argument.isEmpty()) {
         if (NetworkAddress::isNetwork(argument)) {
-            QString error;
-            if (!NetworkAddress::parse(argument, &error)) {
-                throw UsageError(QStringLiteral("--port %1: %2").arg(argument, error));
+            if (const Result<NetworkAddress> address = NetworkAddress::parse(argument); !address) {
+                throw UsageError(QStringLiteral("--port %1: %2").arg(argument, address.text()));
             }
             return {0, argument};
         }

@@ -33,13 +33,13 @@ QString savedPortText(const QString& configPath)
 // Maps COMn to the device named, as its by-id link when it has one. False after saying why.
 bool assign(int n, const QString& named, const SerialDeviceListing& listing, CliEnvironment& env)
 {
-    QString error;
-    const QString path = pathToSaveFor(named, listing, &error);
-    if (path.isEmpty() || !saveComPortDevice(n, path, env.configPath, &error)) {
-        env.console.error(QStringLiteral("zcv: %1").arg(error));
+    const Result<QString> path = pathToSaveFor(named, listing);
+    const Result<void> saved = path ? saveComPortDevice(n, *path, env.configPath) : path.failure();
+    if (!saved) {
+        env.console.error(QStringLiteral("zcv: %1").arg(saved.text()));
         return false;
     }
-    env.console.print(QStringLiteral("%1 is now %2").arg(comPortName(n), path));
+    env.console.print(QStringLiteral("%1 is now %2").arg(comPortName(n), *path));
     return true;
 }
 

@@ -53,7 +53,7 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     if (verified && verified->comparison) {
         printComparison(env.console, *verified->comparison);
     } else if (verified) {
-        env.console.print(outcome.text); // why the unit could not be read back
+        env.console.print(outcome.text()); // why the unit could not be read back
     }
     const int status = session.finish(outcome);
     const bool differs =

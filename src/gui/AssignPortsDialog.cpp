@@ -136,8 +136,8 @@ void AssignPortsDialog::checkAddress()
         deviceList->setCurrentRow(-1);
         if (!NetworkAddress::isNetwork(address)) {
             error = QStringLiteral("a network address begins with rfc2217://, tcp:// or socket://");
-        } else {
-            NetworkAddress::parse(address, &error);
+        } else if (const Result<NetworkAddress> parsed = NetworkAddress::parse(address); !parsed) {
+            error = parsed.text();
         }
     }
     addressError->setText(error);

@@ -136,9 +136,9 @@ void BackupFolderChooser::DirBackup_DblClick(QListWidgetItem* item)
 
 void BackupFolderChooser::CmdNewDir_Click()
 {
-    const NewFolder made = createNewFolder(path_, newName_->text());
-    if (made.path.isEmpty()) {
-        prompts_.inform(made.message);
+    const Result<QString> made = createNewFolder(path_, newName_->text());
+    if (!made) {
+        prompts_.inform(made.text());
         return;
     }
     try {
@@ -148,7 +148,7 @@ void BackupFolderChooser::CmdNewDir_Click()
         // outside any job, so the interruption ends here.
         return;
     }
-    setPath(made.path);
+    setPath(*made);
 }
 
 } // namespace zcv::gui

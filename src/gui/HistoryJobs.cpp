@@ -86,14 +86,15 @@ void HistoryJobs::compare(const ListedBackup& older, const ListedBackup& newer)
     const QLatin1String system(SystemFileName);
     const bool recipesOnly =
         !older.entry.files.contains(system) || !newer.entry.files.contains(system);
-    const BackupDiff diff = compareBackupFolders(older.entry.path, newer.entry.path, recipesOnly);
-    if (!diff.error.isEmpty()) {
-        parts_.jobs.context().prompts.inform(diff.error);
+    const Result<Comparison> diff =
+        compareBackupFolders(older.entry.path, newer.entry.path, recipesOnly);
+    if (!diff) {
+        parts_.jobs.context().prompts.inform(diff.text());
         return;
     }
     delete compare_;
     compare_ = new CompareDialog(
-        diff.comparison, QStringLiteral("A: %1\nB: %2").arg(sideName(older), sideName(newer)),
+        *diff, QStringLiteral("A: %1\nB: %2").arg(sideName(older), sideName(newer)),
         parts_.jobs.context().prompts, &parts_.window);
     compare_->setWindowTitle(QStringLiteral("Compare Backups"));
     compare_->model().setSideCaptions(QStringLiteral("A"), QStringLiteral("B"));

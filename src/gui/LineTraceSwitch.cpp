@@ -30,9 +30,8 @@ bool switchLineTrace(LineSession& line, UserPrompts& prompts, bool on)
             .arg(QLatin1String(AppVersionText),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     auto trace = std::make_unique<WireTrace>(path, title);
-    if (!trace->begin()) {
-        prompts.inform(
-            QStringLiteral("The trace file could not be written: %1").arg(trace->error()));
+    if (const Result<void> begun = trace->begin(); !begun) {
+        prompts.inform(QStringLiteral("The trace file could not be written: %1").arg(begun.text()));
         return false;
     }
     line.setTrace(std::move(trace));

@@ -198,16 +198,15 @@ void MixLogViewer::buildControls()
 
 bool MixLogViewer::openFile(const QString& path)
 {
-    QString error;
-    std::optional<MixLog> log = readMixLogFile(path, &error);
+    Result<MixLog> log = readMixLogFile(path);
     if (!log) {
-        prompts_.inform(error);
+        prompts_.inform(log.text());
         return false;
     }
     file_ = path;
     setWindowTitle(QStringLiteral("Mix Log Viewer - %1").arg(QDir::toNativeSeparators(path)));
     countsLabel->setText(mixLogCountsText(log->counts));
-    model_->setLog(std::move(*log));
+    model_->setLog(std::move(log).value());
     for (QPushButton* button : exportButtons()) {
         button->setEnabled(true);
     }
@@ -359,9 +358,10 @@ void MixLogViewer::saveCsvButton_Click()
         prompts_.inform(QStringLiteral("The CSV file must be another file than the mix log"));
         return;
     }
-    QString error;
-    if (!saveMixLogCsv(model_->log(), CsvStyle(csvStyleBox->currentData().toInt()), path, &error)) {
-        prompts_.inform(error);
+    if (const Result<void> saved =
+            saveMixLogCsv(model_->log(), CsvStyle(csvStyleBox->currentData().toInt()), path);
+        !saved) {
+        prompts_.inform(saved.text());
     }
 }
 

@@ -72,7 +72,7 @@ void WindowJobRunner::endRun(const JobOutcome& outcome)
     emit runningChanged(false);
     // The status line keeps the job's text; the hint comes on top, once the window is free.
     const QString lost = lostConnectionHint(session_.link().port());
-    if (const QString hint = lost.isEmpty() ? failureHint(outcome.kind) : lost; !hint.isEmpty()) {
+    if (const QString hint = lost.isEmpty() ? failureHint(outcome) : lost; !hint.isEmpty()) {
         prompts_.inform(hint);
     }
 }

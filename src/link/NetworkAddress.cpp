@@ -10,12 +10,9 @@ namespace {
 
 const QString SchemeEnd = QStringLiteral("://");
 
-bool fail(QString* error, const QString& text)
+Failure malformed(const QString& why)
 {
-    if (error) {
-        *error = text;
-    }
-    return false;
+    return {FailureKind::PortFailed, why};
 }
 
 // A host name as DNS takes it: labels of letters, digits and hyphens, separated by dots.
@@ -33,34 +30,34 @@ bool isDottedNumbers(const QString& host)
     return numbers.match(host).hasMatch();
 }
 
-bool parseHost(const QString& host, bool bracketed, QString* error)
+Result<void> parseHost(const QString& host, bool bracketed)
 {
     if (host.isEmpty()) {
-        return fail(error, QStringLiteral("the host is missing"));
+        return malformed(QStringLiteral("the host is missing"));
     }
     if (bracketed) {
         const QHostAddress ip(host);
         if (ip.isNull() || ip.protocol() != QAbstractSocket::IPv6Protocol) {
-            return fail(error, QStringLiteral("\"[%1]\" is no IPv6 address").arg(host));
+            return malformed(QStringLiteral("\"[%1]\" is no IPv6 address").arg(host));
         }
-        return true;
+        return {};
     }
     if (host.contains(QLatin1Char(':'))) {
-        return fail(error, QStringLiteral("the IPv6 address \"%1\" must stand in brackets, as in "
+        return malformed(QStringLiteral("the IPv6 address \"%1\" must stand in brackets, as in "
                                           "[%1]")
                                .arg(host));
     }
     if (isDottedNumbers(host)) {
         const QHostAddress ip(host);
         if (ip.isNull() || host.count(QLatin1Char('.')) != 3) {
-            return fail(error, QStringLiteral("\"%1\" is no IPv4 address").arg(host));
+            return malformed(QStringLiteral("\"%1\" is no IPv4 address").arg(host));
         }
-        return true;
+        return {};
     }
     if (!isHostName(host)) {
-        return fail(error, QStringLiteral("\"%1\" is no host name").arg(host));
+        return malformed(QStringLiteral("\"%1\" is no host name").arg(host));
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -70,13 +67,12 @@ bool NetworkAddress::isNetwork(const QString& text)
     return text.contains(SchemeEnd);
 }
 
-std::optional<NetworkAddress> NetworkAddress::parse(const QString& text, QString* error)
+Result<NetworkAddress> NetworkAddress::parse(const QString& text)
 {
     const qsizetype schemeEnd = text.indexOf(SchemeEnd);
     if (schemeEnd < 0) {
-        fail(error, QStringLiteral("a network address begins with rfc2217://, tcp:// or "
+        return malformed(QStringLiteral("a network address begins with rfc2217://, tcp:// or "
                                    "socket://"));
-        return std::nullopt;
     }
     NetworkAddress address;
     const QString scheme = text.left(schemeEnd).toLower();
@@ -85,9 +81,8 @@ std::optional<NetworkAddress> NetworkAddress::parse(const QString& text, QString
     } else if (scheme == QLatin1String("tcp") || scheme == QLatin1String("socket")) {
         address.protocol = Protocol::Raw;
     } else {
-        fail(error, QStringLiteral("unknown kind \"%1://\": use rfc2217://, tcp:// or socket://")
+        return malformed(QStringLiteral("unknown kind \"%1://\": use rfc2217://, tcp:// or socket://")
                         .arg(text.left(schemeEnd)));
-        return std::nullopt;
     }
 
     QString rest = text.mid(schemeEnd + SchemeEnd.size());
@@ -100,39 +95,35 @@ std::optional<NetworkAddress> NetworkAddress::parse(const QString& text, QString
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0) {
-            fail(error, QStringLiteral("the IPv6 address has no closing \"]\""));
-            return std::nullopt;
+            return malformed(QStringLiteral("the IPv6 address has no closing \"]\""));
         }
         host = rest.mid(1, close - 1);
         bracketed = true;
         const QString after = rest.mid(close + 1);
         if (!after.startsWith(QLatin1Char(':'))) {
-            fail(error, QStringLiteral("the port is missing: add \":PORT\" after the host"));
-            return std::nullopt;
+            return malformed(QStringLiteral("the port is missing: add \":PORT\" after the host"));
         }
         portText = after.mid(1);
     } else {
         const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
         if (colon < 0) {
-            if (!parseHost(rest, false, error)) {
-                return std::nullopt;
+            if (const Result<void> hostValid = parseHost(rest, false); !hostValid) {
+                return hostValid.failure();
             }
-            fail(error, QStringLiteral("the port is missing: add \":PORT\" after the host"));
-            return std::nullopt;
+            return malformed(QStringLiteral("the port is missing: add \":PORT\" after the host"));
         }
         host = rest.left(colon);
         portText = rest.mid(colon + 1);
     }
-    if (!parseHost(host, bracketed, error)) {
-        return std::nullopt;
+    if (const Result<void> hostValid = parseHost(host, bracketed); !hostValid) {
+        return hostValid.failure();
     }
     bool ok = false;
     const uint port = portText.toUInt(&ok);
     const bool digits = !portText.isEmpty() && std::all_of(portText.begin(), portText.end(),
                                                            [](QChar c) { return c.isDigit(); });
     if (!digits || !ok || port < 1 || port > 65535) {
-        fail(error, QStringLiteral("the port \"%1\" is no number from 1 to 65535").arg(portText));
-        return std::nullopt;
+        return malformed(QStringLiteral("the port \"%1\" is no number from 1 to 65535").arg(portText));
     }
     address.host = host;
     address.port = quint16(port);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Result.h"
 
-#include <optional>
+#include <QString>
 
 namespace zcv {
 
@@ -20,9 +20,9 @@ struct NetworkAddress
 
     // Whether text is meant as a network address (it has a "scheme://"), right or wrong.
     static bool isNetwork(const QString& text);
-    // The address text names; nothing, with the part that is wrong in *error, when it is
-    // malformed.
-    static std::optional<NetworkAddress> parse(const QString& text, QString* error = nullptr);
+    // The address text names. A malformed one fails as PortFailed, naming the part that is
+    // wrong.
+    static Result<NetworkAddress> parse(const QString& text);
 
     // "rfc2217://host:port", "tcp://[::1]:port".
     QString text() const;

@@ -134,7 +134,7 @@ void NetworkPort::lose(const QString& why)
 bool NetworkPort::speedFixed() const
 {
     // By the address asked for, whether or not it connected.
-    const std::optional<NetworkAddress> address = NetworkAddress::parse(settings_.device);
+    const Result<NetworkAddress> address = NetworkAddress::parse(settings_.device);
     return address && address->protocol == NetworkAddress::Protocol::Raw;
 }
 
@@ -156,11 +156,10 @@ bool NetworkPort::open(const PortSettings& settings)
     lost_ = false;
     error_.clear();
     failure_ = OpenFailure{};
-    QString why;
-    const std::optional<NetworkAddress> address = NetworkAddress::parse(settings.device, &why);
+    const Result<NetworkAddress> address = NetworkAddress::parse(settings.device);
     if (!address) {
         disconnectNow();
-        return failOpen(OpenFailure::Other, why);
+        return failOpen(OpenFailure::Other, address.text());
     }
     linger_.stop();
     const bool reuse =

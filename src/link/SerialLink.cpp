@@ -8,8 +8,8 @@ SerialLink::SerialLink(SerialPort& port, Clock& clock, PortNamer namer)
     : port_(port), clock_(clock), namer_(std::move(namer))
 {}
 
-bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
-                             qint32 inputBufferSize)
+Result<void> SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
+                                     qint32 inputBufferSize)
 {
     port_.close();
     PortSettings settings;
@@ -21,13 +21,11 @@ bool SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QString& mod
     // Kept as a 16-bit count, as the port control stores it.
     settings.inputBufferSize = qint16(inputBufferSize);
     if (!port_.open(settings)) {
-        lastError_ = port_.errorString();
-        return false;
+        return Failure{FailureKind::PortFailed, port_.errorString()};
     }
-    lastError_.clear();
     port_.clearOutput();
     port_.clearInput();
-    return true;
+    return {};
 }
 
 qint64 SerialLink::replyMarginMs() const
@@ -35,7 +33,7 @@ qint64 SerialLink::replyMarginMs() const
     return port_.overNetwork() ? timing::NetworkReplyMargin.count() : 0;
 }
 
-bool SerialLink::drainOutput()
+Result<void> SerialLink::drainOutput()
 {
     // A line that takes no byte for this long is stuck (an adapter pulled out, say): give up
     // rather than freeze the window.
@@ -47,35 +45,22 @@ bool SerialLink::drainOutput()
         if (now < pending) {
             lastMove = clock_.nowMs();
         } else if (clock_.nowMs() - lastMove > stuckMs) {
-            lastError_ = QStringLiteral("the port takes no data");
-            return false;
+            return Failure{FailureKind::PortFailed, QStringLiteral("the port takes no data")};
         }
         pending = now;
     }
-    return true;
+    return {};
 }
 
 bool SerialLink::sendLine(const QByteArray& command)
 {
     if (!port_.isOpen()) {
-        lastError_ = QStringLiteral("the port is not open");
         return false;
     }
     // Anything left from earlier, the rest of an earlier reply included, is discarded.
     port_.clearOutput();
     port_.clearInput();
-    if (!port_.write(command + '\r')) {
-        lastError_ = port_.errorString();
-        return false;
-    }
-    return drainOutput();
-}
-
-CommandReply SerialLink::portGone(QByteArray arrived)
-{
-    lastError_ =
-        port_.errorString().isEmpty() ? QStringLiteral("the port closed") : port_.errorString();
-    return CommandReply::none(NoReply::PortGone, std::move(arrived));
+    return port_.write(command + '\r') && drainOutput();
 }
 
 CommandReply SerialLink::SendCommand(const QByteArray& command, qint64 waitMs)
@@ -95,7 +80,7 @@ CommandReply SerialLink::SendCommand(const QByteArray& command, qint64 waitMs)
     while (true) {
         if (!port_.isOpen()) {
             // The device went away meanwhile.
-            return portGone(reply);
+            return CommandReply::none(NoReply::PortGone, reply);
         }
         if (port_.inputWaiting() <= 0) {
             if (++emptyPolls > timing::EmptyPollLimit) {
@@ -118,7 +103,6 @@ CommandReply SerialLink::SendCommand(const QByteArray& command, qint64 waitMs)
         // A line that streams on without a CR (noise, a wrong baud rate) is no reply; without
         // this bound the collection, which pumps no events, would never end.
         if (reply.size() >= timing::MaxReplyLength) {
-            lastError_ = QStringLiteral("the reply has no line end");
             return CommandReply::none(NoReply::Overlong, reply);
         }
         if (c != '\n') {
@@ -167,10 +151,9 @@ CommandReply SerialLink::SendCommandFast(const QByteArray& command, qint64 waitM
     bool overlong = false;
     while (!collectArrived(reply, overlong)) {
         if (!port_.isOpen()) {
-            return portGone(reply);
+            return CommandReply::none(NoReply::PortGone, reply);
         }
         if (overlong) {
-            lastError_ = QStringLiteral("the reply has no line end");
             return CommandReply::none(NoReply::Overlong, reply);
         }
         if (!clock_.waitUntil(timing::FastCharGapBound.count() + margin, arrived)) {

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CommandReply.h"
+#include "Result.h"
 #include "SerialPort.h"
 
 #include <QByteArray>
@@ -35,10 +36,12 @@ public:
 
     // (Re)opens the port on comPortNumber(): 19200 baud selects "19200,N,8,1", any other value
     // "9600,N,8,1"; mode "Text" (exactly) selects text input. Both buffers are empty after a
-    // successful open. On failure the port stays closed and lastError() says why.
-    bool OpenComPort(qint32 baud, qint16 inputLength, const QString& mode, qint32 inputBufferSize);
+    // successful open. On failure the port stays closed: PortFailed, with the port's text (its
+    // openFailure() tells more).
+    Result<void> OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
+                             qint32 inputBufferSize);
     // The standing settings between jobs: 9600 baud, text mode, input length 1, buffer 1024.
-    bool openStanding() { return OpenComPort(9600, 1, QStringLiteral("Text"), 1024); }
+    Result<void> openStanding() { return OpenComPort(9600, 1, QStringLiteral("Text"), 1024); }
 
     // Sends one command line (CR appended) and collects one reply line, ended by its CR. Line
     // feeds are dropped from the reply. A closed or failing port gives PortGone at once.
@@ -59,10 +62,8 @@ public:
     void WaitMs(qint64 ms) { clock_.waitMs(ms); }
 
     // Blocks without pumping events until the port has handed every written byte to the line;
-    // false when the line stopped taking bytes.
-    bool drainOutput();
-
-    QString lastError() const { return lastError_; }
+    // PortFailed when the line stopped taking bytes.
+    Result<void> drainOutput();
 
     // Added to a deadline that decides that a reply is missing: NetworkReplyMargin on a network
     // port, else nothing.
@@ -71,19 +72,16 @@ public:
 private:
     friend class TransferModeScope;
     // Discards what waits in both buffers and sends the command line with its CR; false when
-    // the port is closed or does not take it.
+    // the port is closed or does not take it (the reply is missing then: PortGone).
     bool sendLine(const QByteArray& command);
     // Takes the characters that have arrived; true once a CR ended the reply. A reply that
     // grows past MaxReplyLength without a CR sets overlong.
     bool collectArrived(QByteArray& reply, bool& overlong);
-    // The port went away during an exchange: why, and what had arrived.
-    CommandReply portGone(QByteArray arrived);
 
     SerialPort& port_;
     Clock& clock_;
     PortNamer namer_;
     int comPortNumber_ = 0;
-    QString lastError_;
     TransferMode transferMode_ = TransferMode::Paced;
 };
 

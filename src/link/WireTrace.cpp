@@ -31,17 +31,16 @@ WireTrace::~WireTrace()
     }
 }
 
-bool WireTrace::begin()
+Result<void> WireTrace::begin()
 {
     return openFile({});
 }
 
-bool WireTrace::openFile(const QString& note)
+Result<void> WireTrace::openFile(const QString& note)
 {
     file_.setFileName(path_);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error_ = file_.errorString();
-        return false;
+        return Failure{FailureKind::DiskWrite, file_.errorString()};
     }
     fileSize_ = 0;
     QByteArray head = "# wire trace of " + title_.toUtf8() + '\n' +
@@ -52,7 +51,7 @@ bool WireTrace::openFile(const QString& note)
     }
     fileSize_ += file_.write(head);
     file_.flush();
-    return true;
+    return {};
 }
 
 qint64 WireTrace::nowUs() const
@@ -90,9 +89,9 @@ void WireTrace::write(qint64 atUs, char marker, const QByteArray& text)
         return;
     }
     const QByteArray line = trace::line(atUs, marker, text);
-    // Written through at once, so that the trace of a program that dies is complete.
+    // Written through at once, so that the trace of a program that dies is complete. One that
+    // cannot be written ends there.
     if (file_.write(line) != line.size() || !file_.flush()) {
-        error_ = file_.errorString();
         file_.close();
         return;
     }
@@ -104,7 +103,7 @@ void WireTrace::write(qint64 atUs, char marker, const QByteArray& text)
     const QString earlier = path_ + QStringLiteral(".1");
     QFile::remove(earlier);
     QFile::rename(path_, earlier);
-    openFile(QStringLiteral("continued; the part before is in %1").arg(earlier));
+    (void)openFile(QStringLiteral("continued; the part before is in %1").arg(earlier));
 }
 
 } // namespace zcv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "SecretFilter.h"
 
 #include <QByteArrayView>
@@ -29,10 +30,9 @@ public:
     WireTrace(const WireTrace&) = delete;
     WireTrace& operator=(const WireTrace&) = delete;
 
-    // Creates the file, replacing one of the same name. False with the reason in error().
-    bool begin();
+    // Creates the file, replacing one of the same name; a failure is of kind DiskWrite.
+    Result<void> begin();
     QString path() const { return path_; }
-    QString error() const { return error_; }
 
     // Microseconds since the trace began.
     qint64 nowUs() const;
@@ -47,7 +47,7 @@ public:
 
 private:
     void write(qint64 atUs, char marker, const QByteArray& text);
-    bool openFile(const QString& note);
+    Result<void> openFile(const QString& note);
 
     QString path_;
     QString title_;
@@ -56,7 +56,6 @@ private:
     qint64 originUs_ = 0;
     QFile file_;
     qint64 fileSize_ = 0;
-    QString error_;
     SecretFilter secrets_;
 };
 

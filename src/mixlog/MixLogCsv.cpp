@@ -49,7 +49,7 @@ QByteArray mixLogCsv(const MixLog& log, CsvStyle style)
     return QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
 }
 
-bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QString* error)
+Result<void> saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path)
 {
     const QByteArray csv = mixLogCsv(log, style);
     QSaveFile file(path);
@@ -57,10 +57,10 @@ bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QStri
     // the cut file would replace the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(csv) != csv.size() ||
         !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
     }
-    return true;
+    return {};
 }
 
 } // namespace zcv

@@ -17,8 +17,8 @@ enum class CsvStyle { CommaPoint, SemicolonComma };
 // the style.
 QByteArray mixLogCsv(const MixLog& log, CsvStyle style);
 
-// Writes mixLogCsv to path, replacing a file there only once the new one is complete. False
-// with the reason in error when it cannot.
-bool saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path, QString* error);
+// Writes mixLogCsv to path, replacing a file there only once the new one is complete. A
+// failure is of kind DiskWrite and names the file.
+Result<void> saveMixLogCsv(const MixLog& log, CsvStyle style, const QString& path);
 
 } // namespace zcv

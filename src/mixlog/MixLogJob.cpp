@@ -122,7 +122,7 @@ JobOutcome runDownload(JobContext& ctx)
 {
     const QString chosen = ctx.prompts.chooseSaveFile(mixLogFileChoice());
     if (chosen.isEmpty()) {
-        return failWith(ctx, FailureKind::BadFile,
+        return failWith(ctx, FailureKind::Cancelled,
                         QStringLiteral("Invalid filename - download aborted"));
     }
 
@@ -153,8 +153,9 @@ JobOutcome runDownload(JobContext& ctx)
     const bool requested = sendLogRequest(ctx.link);
     const bool written = requested && captureRecords(ctx, file);
     const bool lineLost = requested && !ctx.link.port().isOpen();
-    // Also discards whatever comes after the window.
-    ctx.link.openStanding();
+    // Also discards whatever comes after the window. A port that does not open again shows at
+    // the next job.
+    (void)ctx.link.openStanding();
     file.close();
     if (!requested || lineLost) {
         return failWith(ctx, FailureKind::PortFailed,

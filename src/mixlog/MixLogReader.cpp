@@ -217,7 +217,7 @@ MixLogBatch MixLog::batchOf(const MixLogRecord& record) const
     return column < 0 ? MixLogBatch{} : splitBatchCell(cells(record).at(column));
 }
 
-std::optional<MixLog> readMixLog(QByteArrayView bytes, QString* error)
+Result<MixLog> readMixLog(QByteArrayView bytes)
 {
     Reader reader;
     // Lines end in CR LF, in the lone CR of the title line, or in LF in a file that another
@@ -241,38 +241,37 @@ std::optional<MixLog> readMixLog(QByteArrayView bytes, QString* error)
         start = end + (crLf ? 2 : 1);
     }
     if (!reader.sawTitles()) {
-        *error = QStringLiteral("it holds no line of mix log column titles");
-        return std::nullopt;
+        return Failure{FailureKind::BadFile,
+                       QStringLiteral("it holds no line of mix log column titles")};
     }
     return reader.finish();
 }
 
-std::optional<MixLog> readMixLogFile(const QString& path, QString* error)
+Result<MixLog> readMixLogFile(const QString& path)
 {
+    const auto refused = [](const QString& text) { return Failure{FailureKind::BadFile, text}; };
     QFile file(path);
+    const auto cannotRead = [&] {
+        return refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
+        return cannotRead();
     }
-    const QString tooLarge =
-        QStringLiteral("%1 is larger than 64 MiB, too large for a mix log").arg(path);
+    const Failure tooLarge =
+        refused(QStringLiteral("%1 is larger than 64 MiB, too large for a mix log").arg(path));
     if (file.size() > MixLogSizeLimit) {
-        *error = tooLarge;
-        return std::nullopt;
+        return tooLarge;
     }
     const QByteArray bytes = readAtMost(file, MixLogSizeLimit);
     if (bytes.size() > MixLogSizeLimit) {
-        *error = tooLarge;
-        return std::nullopt;
+        return tooLarge;
     }
     if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
+        return cannotRead();
     }
-    QString reason;
-    std::optional<MixLog> log = readMixLog(bytes, &reason);
+    Result<MixLog> log = readMixLog(bytes);
     if (!log) {
-        *error = QStringLiteral("%1 is no mix log: %2").arg(path, reason);
+        return refused(QStringLiteral("%1 is no mix log: %2").arg(path, log.text()));
     }
     return log;
 }

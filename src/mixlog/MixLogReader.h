@@ -1,11 +1,11 @@
 #pragma once
 
+#include "link/Result.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace zcv {
 
@@ -75,12 +75,12 @@ struct MixLog
 
 // The bytes of a mix log file, read as Latin-1. A record maps its cells to columns by the
 // titles of its section, and counts as a repeat when an earlier record has the same text. A
-// line the reader cannot place is counted and passed over. Nothing with the reason in error
-// when the bytes hold no title line at all: then they are no mix log.
-std::optional<MixLog> readMixLog(QByteArrayView bytes, QString* error);
+// line the reader cannot place is counted and passed over. Bytes that hold no title line at all
+// are no mix log: a failure of kind BadFile that says so.
+Result<MixLog> readMixLog(QByteArrayView bytes);
 
 // The same for a file, which is refused when it cannot be read or is larger than
-// MixLogSizeLimit; the reason names the file.
-std::optional<MixLog> readMixLogFile(const QString& path, QString* error);
+// MixLogSizeLimit; the failure's text names the file.
+Result<MixLog> readMixLogFile(const QString& path);
 
 } // namespace zcv

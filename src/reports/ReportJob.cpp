@@ -44,23 +44,24 @@ void discard(QFile& report)
 // reading it whole, with a value kept for each of its fields, would take memory without end.
 constexpr qint64 MaxBackupFileBytes = 4 * 1024 * 1024;
 
-// The whole backup file, or nothing with the reason (a text with %1 for the file name).
-std::optional<QByteArray> readBackupFile(const QString& path, QString& failure)
+// The whole backup file, or the failure that ends the report ("Error - cannot read
+// Recipes.ZC5 - Report cancelled").
+Result<QByteArray> readBackupFile(const QString& path)
 {
+    const auto refused = [&](const QString& what) {
+        return Failure{FailureKind::BadFile, cancelled(what, path)};
+    };
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("cannot read %1");
-        return std::nullopt;
+        return refused(QStringLiteral("cannot read %1"));
     }
     const QByteArray bytes =
         source.size() > MaxBackupFileBytes ? QByteArray() : readAtMost(source, MaxBackupFileBytes);
     if (source.error() != QFileDevice::NoError) {
-        failure = QStringLiteral("cannot read %1");
-        return std::nullopt;
+        return refused(QStringLiteral("cannot read %1"));
     }
     if (source.size() > MaxBackupFileBytes || bytes.size() > MaxBackupFileBytes) {
-        failure = QStringLiteral("%1 is too large for a backup file");
-        return std::nullopt;
+        return refused(QStringLiteral("%1 is too large for a backup file"));
     }
     return bytes;
 }
@@ -98,10 +99,9 @@ JobOutcome runReportJob(JobContext& ctx, const ReportKind& kind)
             QStringLiteral("Error - the report cannot replace its backup file - Report cancelled"));
     }
 
-    QString failure;
-    const std::optional<QByteArray> file = readBackupFile(sourcePath, failure);
+    const Result<QByteArray> file = readBackupFile(sourcePath);
     if (!file) {
-        return failWith(ctx, FailureKind::BadFile, cancelled(failure, sourcePath));
+        return failWith(ctx, file.failure());
     }
     const std::optional<QByteArray> text = kind.makeReport(*file, ctx.run.DecimalComma);
     if (!text) {

@@ -21,7 +21,7 @@ void SendPacket(SerialLink& link, qint16 address, qint16 code, const QByteArray&
     port.clearOutput();
     port.write(QByteArrayLiteral("\xFF\xFF"));
     port.write(packet);
-    link.drainOutput();
+    (void)link.drainOutput(); // a packet that did not go out shows as the receive's time-out
     port.write(QByteArray(1, '\0'));
     // The controller answers only once the packet is complete, so nothing is gained by pausing
     // after the 00 has gone: the receive that follows waits for the answer.

@@ -14,18 +14,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Sends one flash command. Nothing when its reply is exactly `accepted`; else whether no
-// packet came at all or another one.
-std::optional<FailureKind> exchange(JobContext& ctx, const QByteArray& command, milliseconds wait,
-                                    const char* accepted)
+// Sends one flash command, which succeeds when its reply is exactly `accepted`. Else it fails
+// with failureText: NoAnswer when no packet came at all, BadReply when another one did.
+Result<void> exchange(JobContext& ctx, const QByteArray& command, milliseconds wait,
+                      const char* accepted, const char* failureText)
 {
     SendPacket(ctx.link, commands::FlashAddress, commands::FlashCode, command);
     const PacketReceipt receipt =
         ReceivePacket(ctx.link, ctx.run.DecimalComma, qint16(wait.count()));
     if (receipt.hasText(accepted)) {
-        return std::nullopt;
+        return {};
     }
-    return receipt.timedOut() ? FailureKind::NoAnswer : FailureKind::BadReply;
+    return Failure{receipt.timedOut() ? FailureKind::NoAnswer : FailureKind::BadReply,
+                   QString::fromLatin1(failureText)};
 }
 
 JobOutcome failWith(JobContext& ctx, FailureKind kind, const char* text)
@@ -47,8 +48,9 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
     ctx.events.progress({stage, 0, count});
     qsizetype i = 0;
     while (true) {
-        if (exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
-                     timing::PacketReplyWait, commands::FlashWriteReply)) {
+        if (!exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
+                      timing::PacketReplyWait, commands::FlashWriteReply,
+                      upgradetext::DownloadFailed)) {
             setStatus(ctx, upgradetext::DownloadFailed);
             return false;
         }
@@ -68,7 +70,8 @@ std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image
 {
     setStatus(ctx, upgradetext::Erasing);
     ctx.link.WaitMs(timing::FlashStepPause.count());
-    if (exchange(ctx, commands::FlashErase, timing::PacketReplyWait, commands::FlashEraseReply)) {
+    if (!exchange(ctx, commands::FlashErase, timing::PacketReplyWait, commands::FlashEraseReply,
+                  upgradetext::EraseFailed)) {
         return failWith(ctx, FailureKind::FlashFailed, upgradetext::EraseFailed);
     }
     setStatus(ctx, upgradetext::Erased);
@@ -136,7 +139,7 @@ JobOutcome upgrade(JobContext& ctx)
     }
     const QString path = ctx.prompts.chooseOpenFile(firmwareFileChoice());
     if (path.isEmpty()) {
-        return failWith(ctx, FailureKind::BadFile, upgradetext::InvalidFilename);
+        return failWith(ctx, FailureKind::Cancelled, upgradetext::InvalidFilename);
     }
     const std::optional<FirmwareImage> image = loadFirmwareImage(path);
     if (!image) {
@@ -144,13 +147,16 @@ JobOutcome upgrade(JobContext& ctx)
     }
 
     // A port that does not open shows as a controller that does not answer.
-    ctx.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
+    (void)ctx.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
     ctx.prompts.inform(QString::fromLatin1(upgradetext::OperatorInstructions));
-    if (const auto why = exchange(ctx, commands::FlashHello, timing::PacketReplyWait,
-                                  commands::FlashHelloReply)) {
-        return failWith(ctx, *why, upgradetext::NotFound);
+    if (const Result<void> hello = exchange(ctx, commands::FlashHello, timing::PacketReplyWait,
+                                            commands::FlashHelloReply, upgradetext::NotFound);
+        !hello) {
+        return zcv::failWith(ctx, hello.failure());
     }
-    if (exchange(ctx, commands::FlashType, timing::FlashTypeReplyWait, commands::FlashTypeReply)) {
+    // Any failure here is the flash's: the loader has answered.
+    if (!exchange(ctx, commands::FlashType, timing::FlashTypeReplyWait, commands::FlashTypeReply,
+                  upgradetext::FlashUnknown)) {
         return failWith(ctx, FailureKind::FlashFailed, upgradetext::FlashUnknown);
     }
 
@@ -174,7 +180,7 @@ QString programmingProgress(qsizetype written, qsizetype count)
 JobOutcome ProgramFlash(JobContext& ctx, const FirmwareImage& image)
 {
     const std::optional<JobOutcome> flashed = flashImage(ctx, image);
-    const bool reopened = ctx.link.OpenComPort(9600, 1, QStringLiteral("Text"), 1024);
+    const bool reopened = ctx.link.OpenComPort(9600, 1, QStringLiteral("Text"), 1024).ok();
     // After a failure its message stays; after a Cancel no update was sent, so there is no new
     // firmware to look for and "Upgrade Cancelled" stays.
     if (flashed) {
@@ -189,7 +195,8 @@ JobOutcome ProgramFlash(JobContext& ctx, const FirmwareImage& image)
 JobOutcome runUpgrade(JobContext& ctx)
 {
     const JobOutcome outcome = upgrade(ctx);
-    ctx.link.openStanding();
+    // A port that does not open again shows at the next job.
+    (void)ctx.link.openStanding();
     return outcome;
 }
 

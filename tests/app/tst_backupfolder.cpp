@@ -1,5 +1,7 @@
 // Choosing and making the backup folder.
 
+#include "WhyNot.h"
+
 #include "app/BackupFolder.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 
 using namespace zcv;
+using namespace zcv::test;
 
 class TestBackupFolder : public QObject
 {
@@ -69,14 +72,16 @@ void TestBackupFolder::createNewFolder()
     };
     const QStringList before = everything();
 
-    const NewFolder result = zcv::createNewFolder(open, name.replace("<dir>", dir.path()));
-    QCOMPARE(result.message, message);
+    const Result<QString> result = zcv::createNewFolder(open, name.replace("<dir>", dir.path()));
     if (created.isEmpty()) {
-        QVERIFY(result.path.isEmpty());
+        QVERIFY(!result);
+        QCOMPARE(result.kind(), FailureKind::DiskWrite);
+        QCOMPARE(result.text(), message);
         QCOMPARE(everything(), before);
     } else {
-        QCOMPARE(result.path, QDir::toNativeSeparators(open + "/" + created));
-        QVERIFY(QFileInfo(result.path).isDir());
+        QVERIFY2(result, qPrintable(whyNot(result)));
+        QCOMPARE(*result, QDir::toNativeSeparators(open + "/" + created));
+        QVERIFY(QFileInfo(*result).isDir());
     }
 }
 

@@ -77,7 +77,7 @@ void TestLineSession::oneJobAtATimeAndWhatItAnnounces()
     QStringList heard;
     connect(&b.session, &LineSession::jobStarted, [&] { heard << "started"; });
     connect(&b.session, &LineSession::jobEnded,
-            [&](const JobOutcome& o) { heard << "ended " + o.text; });
+            [&](const JobOutcome& o) { heard << "ended " + o.text(); });
     connect(&b.session, &LineSession::progress, [&](const JobProgress& p) {
         heard << QStringLiteral("%1 %2").arg(p.stage).arg(p.done);
     });
@@ -94,7 +94,7 @@ void TestLineSession::oneJobAtATimeAndWhatItAnnounces()
     });
     QVERIFY(runningDuringTheJob);
     QVERIFY(!nested);
-    QVERIFY(outcome && outcome->succeeded);
+    QVERIFY(outcome && outcome->succeeded());
     QCOMPARE(*outcome->dataAs<int>(), 7);
     QVERIFY(!b.session.running());
     QCOMPARE(heard, QStringList({"started", "Recipes 1", "Mix.txt", "ended Finished"}));
@@ -117,8 +117,8 @@ void TestLineSession::interruptedJobEndsAsInterrupted()
         ctx.link.WaitMs(1000);
         return JobOutcome::success("not reached");
     });
-    QVERIFY(outcome && !outcome->succeeded);
-    QCOMPARE(outcome->kind, FailureKind::Interrupted);
+    QVERIFY(outcome && !outcome->succeeded());
+    QCOMPARE(outcome->kind(), FailureKind::Interrupted);
     QVERIFY(!b.session.running());
 }
 

@@ -4,6 +4,7 @@
 #include "FakeSerialDevices.h"
 #include "TestBench.h"
 #include "TestFiles.h"
+#include "WhyNot.h"
 
 #include "app/ComPortSelection.h"
 #include "app/IniFile.h"
@@ -142,9 +143,15 @@ void TestPortDevices::pathSavedForANamedDevice()
     QFETCH(QString, saved);
     QFETCH(QString, error);
     const FakeSerialDevices devices = twoAdapters();
-    QString why;
-    QCOMPARE(pathToSaveFor(named, devices, &why), saved);
-    QCOMPARE(why, error);
+    const Result<QString> path = pathToSaveFor(named, devices);
+    if (error.isEmpty()) {
+        QVERIFY2(path, qPrintable(whyNot(path)));
+        QCOMPARE(*path, saved);
+    } else {
+        QVERIFY(!path);
+        QCOMPARE(path.kind(), FailureKind::PortFailed);
+        QCOMPARE(path.text(), error);
+    }
 }
 
 void TestPortDevices::savingAMappingKeepsTheRestOfTheFile()
@@ -152,9 +159,8 @@ void TestPortDevices::savingAMappingKeepsTheRestOfTheFile()
     const QString path = dir_.filePath("keep.ini");
     writeAll(path, "; the technician's notes\r\n[Window]\r\nLeft=10\r\n\r\n[Ports]\r\n"
                    "COM1=/dev/ttyS0\r\n\r\n[Settings]\r\nPort=1\r\n");
-    QString error;
-    QVERIFY(saveComPortDevice(3, FtdiById, path, &error));
-    QVERIFY(saveComPortDevice(1, "/dev/ttyACM0", path, &error));
+    QVERIFY(saveComPortDevice(3, FtdiById, path));
+    QVERIFY(saveComPortDevice(1, "/dev/ttyACM0", path));
     QCOMPARE(readFile(path), "; the technician's notes\r\n[Window]\r\nLeft=10\r\n\r\n[Ports]\r\n"
                              "COM1=/dev/ttyACM0\r\nCOM3=" +
                                  FtdiById.toLatin1() + "\r\n\r\n[Settings]\r\nPort=1\r\n");
@@ -180,9 +186,10 @@ void TestPortDevices::pathsTheFileCannotHoldAreRefused()
     const QString file = dir_.filePath("refuse.ini");
     const QByteArray before = "[Settings]\r\nPort=1\r\n";
     writeAll(file, before);
-    QString error;
-    QVERIFY(!saveComPortDevice(2, path, file, &error));
-    QVERIFY(error.contains("cannot be saved"));
+    const Result<void> saved = saveComPortDevice(2, path, file);
+    QVERIFY(!saved);
+    QCOMPARE(saved.kind(), FailureKind::DiskWrite);
+    QVERIFY(saved.text().contains("cannot be saved"));
     QCOMPARE(readFile(file), before);
 }
 

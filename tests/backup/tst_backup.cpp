@@ -134,8 +134,8 @@ void TestBackup::currentUnitFilesByteForByte()
              header + RecipeLabels25 + "@\r\n" + recipeLine(b.unit(), 1, 25) +
                  recipeLine(b.unit(), 3, 25) + recipeLine(b.unit(), 4, 25));
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
-    QVERIFY(outcome.succeeded);
-    QCOMPARE(outcome.text, QStringLiteral("Finished"));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(outcome.text(), QStringLiteral("Finished"));
     QVERIFY(b.statusLog.contains("Parameter 146"));
     QVERIFY(b.statusLog.contains("Recipe 99"));
     QVERIFY(!b.events.dotsRunning);
@@ -202,7 +202,7 @@ void TestBackup::progressCountsReads()
     QFETCH(int, planned);
 
     BackupBench b(current, recipes);
-    QVERIFY(b.backup(false, all()).succeeded);
+    QVERIFY(b.backup(false, all()).succeeded());
 
     const QList<JobProgress>& reports = b.events.reports;
     QVERIFY(!reports.isEmpty());
@@ -249,10 +249,10 @@ void TestBackup::earlierBackupTellsTheLikelyTotal()
     BackupBench b(true, 3);
     if (earlierRecipes > 0) {
         BackupBench earlier(earlierOfThisUnit, earlierRecipes);
-        QVERIFY(earlier.backup(true, all()).succeeded);
+        QVERIFY(earlier.backup(true, all()).succeeded());
         writeFile(b.dir.filePath("Recipes.ZC5"), readFile(earlier.dir.filePath("Recipes.ZC5")));
     }
-    QVERIFY(b.backup(recipesOnly, all()).succeeded);
+    QVERIFY(b.backup(recipesOnly, all()).succeeded());
 
     const int planned = (recipesOnly ? 0 : 46) + 99 * 25;
     const int reads = (recipesOnly ? 0 : 46) + 3 * 25 + 1;
@@ -290,8 +290,8 @@ void TestBackup::failingRecipeReadKeepsEarlierRecipes()
     const QByteArray file = readFile(keptFile(b.dir.path(), "Recipes.ZC5"));
     QVERIFY(file.endsWith("@\r\n" + recipeLine(b.unit(), 1, 25) + recipeLine(b.unit(), 2, 25)));
     QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 3 parameter 19 - Backup cancelled"));
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.text, b.status.text());
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.text(), b.status.text());
     QVERIFY(!b.events.dotsRunning);
     QCOMPARE(b.commandsHeard().last(), QByteArray("# R 3 19"));
 }
@@ -300,7 +300,7 @@ void TestBackup::failingSystemReadStopsTheFullBackup()
 {
     BackupBench b;
     b.peer.unit().faults().at.append({'R', 0, 120, zsim::CommandFault::Silent});
-    QVERIFY(!b.backup(false, all()).succeeded);
+    QVERIFY(!b.backup(false, all()).succeeded());
 
     QVERIFY(!QFile::exists(b.dir.filePath("System.ZC5")));
     QVERIFY(readFile(keptFile(b.dir.path(), "System.ZC5"))
@@ -320,12 +320,12 @@ void TestBackup::silentUnit()
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier backup\r\n");
     earlier.close();
-    QVERIFY(!b.backup(false, only({2, 5})).succeeded);
+    QVERIFY(!b.backup(false, only({2, 5})).succeeded());
 
     QCOMPARE(readFile(b.dir.filePath("System.ZC5")), QByteArray("earlier backup\r\n"));
     QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
 
-    QVERIFY(!b.backup(true, only({2, 5})).succeeded);
+    QVERIFY(!b.backup(true, only({2, 5})).succeeded());
     QVERIFY(!QFile::exists(b.dir.filePath("Recipes.ZC5")));
     QCOMPARE(b.status.text(), QStringLiteral("Error - no response - Backup cancelled"));
     QVERIFY(!b.events.dotsRunning);
@@ -380,7 +380,7 @@ void TestBackup::busyIdentification()
         QVERIFY(readFile(b.dir.filePath(file)).startsWith(headerStart));
     }
     QCOMPARE(b.status.text(), finalStatus);
-    QCOMPARE(outcome.succeeded, finalStatus == "Finished");
+    QCOMPARE(outcome.succeeded(), finalStatus == "Finished");
     // Each retry waits for its reply and pauses a second.
     const int identRequests = int(b.commandsHeard().count("*3"));
     QCOMPARE(identRequests, int(qMin<qint64>(busyReplies, 5) + 1));
@@ -392,7 +392,7 @@ void TestBackup::fileThatCannotBeCreated()
     BackupBench b;
     const JobOutcome outcome = runBackup(b.context, {b.dir.filePath("missing"), false, all(), 99});
     QCOMPARE(b.status.text(), QStringLiteral("Invalid directory name - please check"));
-    QVERIFY(!outcome.succeeded);
+    QVERIFY(!outcome.succeeded());
     QVERIFY(b.commandsHeard().isEmpty());
     QVERIFY(!b.events.dotsRunning);
 }
@@ -405,8 +405,8 @@ void TestBackup::fileThatCannotBeWritten()
         const FileSizeLimit diskFull(300);
         const JobOutcome outcome = b.backup(QByteArray(name) == "Recipes.ZC5", all(), 2);
         QCOMPARE(b.status.text(), QStringLiteral("Error writing %1 - Backup cancelled").arg(name));
-        QCOMPARE(outcome.text, b.status.text());
-        QVERIFY(!outcome.succeeded);
+        QCOMPARE(outcome.text(), b.status.text());
+        QVERIFY(!outcome.succeeded());
         QVERIFY(!b.events.dotsRunning);
     }
 }

@@ -1,5 +1,7 @@
 // The history of earlier backups: entry names, entry.ini, and how entries are listed.
 
+#include "WhyNot.h"
+
 #include "backup/BackupHistory.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 
 using namespace zcv;
+using namespace zcv::test;
 
 class TestBackupHistory : public QObject
 {
@@ -47,11 +50,11 @@ private slots:
         const QDateTime late(QDate(2026, 12, 2), QTime(9, 0, 0));
         QStringList paths;
         for (const QDateTime& t : {early, early, late}) {
-            const NewEntryFolder made = createEntryFolder(dir.path(), t);
-            QVERIFY2(made.error.isEmpty(), qPrintable(made.error));
-            paths << made.path;
-            HistoryEntry e{made.path, HistoryKind::Incomplete, t, "Zelto-Control V 5.10",
-                           "1-3",     {"Recipes.ZC5"}};
+            const Result<QString> made = createEntryFolder(dir.path(), t);
+            QVERIFY2(made, qPrintable(whyNot(made)));
+            paths << *made;
+            HistoryEntry e{*made, HistoryKind::Incomplete, t, "Zelto-Control V 5.10",
+                           "1-3",  {"Recipes.ZC5"}};
             QVERIFY(writeEntryFile(e));
         }
         QCOMPARE(QFileInfo(paths[0]).fileName(), QStringLiteral("2026-12-01 08.05.09"));

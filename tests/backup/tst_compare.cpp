@@ -35,7 +35,7 @@ struct UnitBench : TestBench
 void backUp(const zsim::UnitState& unit, const QString& folder, RecipeChoice chosen = all())
 {
     UnitBench b(unit);
-    QVERIFY(runBackup(b.context, {folder, false, std::move(chosen), 99}).succeeded);
+    QVERIFY(runBackup(b.context, {folder, false, std::move(chosen), 99}).succeeded());
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void TestCompare::unitAgainstItsBackup()
     UnitBench b(unit);
     const JobOutcome outcome = runCompare(b.context, {dir.path()});
     // Differences or none, a compare that read both sides succeeds with its values.
-    QVERIFY(outcome.succeeded);
+    QVERIFY(outcome.succeeded());
     const Comparison* comparison = outcome.dataAs<Comparison>();
     QVERIFY(comparison);
     QCOMPARE(differenceLines(*comparison).join("\n"), lines.join("\n"));
@@ -117,7 +117,7 @@ void TestCompare::unitAgainstItsBackup()
                             : lines.size() == 1
                                 ? QStringLiteral("1 difference")
                                 : QStringLiteral("%1 differences").arg(lines.size());
-    QCOMPARE(outcome.text, summary);
+    QCOMPARE(outcome.text(), summary);
     QCOMPARE(comparison->differences(), lines.size());
     QCOMPARE(b.status.text(), summary);
 }
@@ -127,12 +127,12 @@ void TestCompare::readsTheUnitAsABackupDoes()
     QTemporaryDir dir;
     const zsim::UnitState unit = zsim::UnitState::makeDefault(true, 4);
     UnitBench backup(unit);
-    QVERIFY(runBackup(backup.context, {dir.path(), false, all(), 99}).succeeded);
+    QVERIFY(runBackup(backup.context, {dir.path(), false, all(), 99}).succeeded());
     const QByteArray files =
         readFile(dir.filePath("System.ZC5")) + readFile(dir.filePath("Recipes.ZC5"));
 
     UnitBench compare(unit);
-    QVERIFY(runCompare(compare.context, {dir.path()}).succeeded);
+    QVERIFY(runCompare(compare.context, {dir.path()}).succeeded());
     QCOMPARE(compare.heard(), backup.heard());
     QCOMPARE(compare.events.reports, backup.events.reports);
     QCOMPARE(compare.events.log, backup.events.log);
@@ -174,14 +174,14 @@ void TestCompare::earlierFileEqualsTheUnitItWasRestoredInto()
     backUp(earlierUnit(2), dir.path());
 
     UnitBench b(zsim::UnitState::makeDefault(true, 0));
-    QCOMPARE(runRestore(b.context, dir.path(), false).text, QStringLiteral("Finished"));
+    QCOMPARE(runRestore(b.context, dir.path(), false).text(), QStringLiteral("Finished"));
     // The unit holds the converted calibration, not the file's numbers.
     QCOMPARE(b.peer.unit().state().recipes[0].value(20), QByteArray("400"));
     QCOMPARE(b.peer.unit().state().recipes[0].value(36), QByteArray("1"));
     const JobOutcome outcome = runCompare(b.context, {dir.path()});
     QVERIFY(outcome.dataAs<Comparison>());
     QCOMPARE(differenceLines(*outcome.dataAs<Comparison>()), QStringList());
-    QCOMPARE(outcome.text, QStringLiteral("No differences"));
+    QCOMPARE(outcome.text(), QStringLiteral("No differences"));
 }
 
 void TestCompare::unusableFiles_data()
@@ -227,10 +227,10 @@ void TestCompare::unusableFiles()
     CompareRequest request{dir.path()};
     request.recipesOnly = true;
     const JobOutcome outcome = runCompare(b.context, request);
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.kind, kind);
-    QCOMPARE(outcome.text, text);
-    QVERIFY(!outcome.data.has_value());
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.kind(), kind);
+    QCOMPARE(outcome.text(), text);
+    QVERIFY(!outcome.data().has_value());
     // The unit is asked who it is, and nothing more.
     QCOMPARE(b.heard(), unitAsked ? QList<QByteArray>{"*3"} : QList<QByteArray>());
 }
@@ -252,11 +252,11 @@ void TestCompare::verifiedRestoreFindsTheWriteTheUnitDropped()
         runVerifiedRestore(b.context, {dir.path(), true, TransferMode::Fast, false});
     const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
     QVERIFY(verified && verified->comparison);
-    QCOMPARE(verified->restored.text, QStringLiteral("Finished"));
+    QCOMPARE(verified->restored.text(), QStringLiteral("Finished"));
     QCOMPARE(differenceLines(*verified->comparison),
              QStringList{"Recipe 2  Moisture gain  file: " +
                          QString::fromLatin1(saved.recipes[1][20]) + "  unit: 777"});
-    QCOMPARE(outcome.text, QStringLiteral("1 difference"));
+    QCOMPARE(outcome.text(), QStringLiteral("1 difference"));
     // Recipes 4 and 5 are only in the unit: not read, and no difference.
     QVERIFY(!b.heard().contains("# R 4 4"));
     QCOMPARE(b.link.transferMode(), TransferMode::Paced);
@@ -274,10 +274,10 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
             comparing = true;
         });
     QVERIFY(comparing);
-    QVERIFY(outcome.succeeded);
-    QCOMPARE(outcome.text, QStringLiteral("No differences"));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(outcome.text(), QStringLiteral("No differences"));
     const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
-    QVERIFY(verified && verified->restored.succeeded && verified->comparison);
+    QVERIFY(verified && verified->restored.succeeded() && verified->comparison);
     QVERIFY(verified->comparison->values.size() >= 46 + 3 * 25);
 
     // A restore that does not finish is not compared.
@@ -286,10 +286,10 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     comparing = false;
     const JobOutcome failed = runVerifiedRestore(
         silent.context, {dir.path(), false, TransferMode::Paced, false}, [&] { comparing = true; });
-    QCOMPARE(failed.text, QStringLiteral("Comms error - please check"));
-    QCOMPARE(failed.kind, FailureKind::NoAnswer);
+    QCOMPARE(failed.text(), QStringLiteral("Comms error - please check"));
+    QCOMPARE(failed.kind(), FailureKind::NoAnswer);
     QVERIFY(!comparing);
-    QVERIFY(!failed.data.has_value());
+    QVERIFY(!failed.data().has_value());
 }
 
 void TestCompare::csvBytes()

@@ -118,8 +118,8 @@ void TestFastBackup::fastBackupWritesThePacedFiles()
     const Run paced = backup(unit, TransferMode::Paced);
     const Run fast = backup(unit, TransferMode::Fast, recoveryMs);
 
-    QVERIFY(paced.outcome.succeeded);
-    QCOMPARE(fast.outcome.text, paced.outcome.text);
+    QVERIFY(paced.outcome.succeeded());
+    QCOMPARE(fast.outcome.text(), paced.outcome.text());
     QVERIFY(paced.recipeFile.count("\r\n") == 3 + 10);
     QCOMPARE(fast.systemFile, paced.systemFile);
     QCOMPARE(fast.recipeFile, paced.recipeFile);
@@ -142,7 +142,7 @@ void TestFastBackup::failedFastBackupLeavesTheLinkPaced()
     b.peer.unit().faults().silent = true;
     const JobOutcome outcome = runBackup(
         b.context, {b.dir.path(), true, [](int) { return true; }, 99, TransferMode::Fast});
-    QCOMPARE(outcome.text, QStringLiteral("Error - no response - Backup cancelled"));
+    QCOMPARE(outcome.text(), QStringLiteral("Error - no response - Backup cancelled"));
     QCOMPARE(b.link.transferMode(), TransferMode::Paced);
     // The identification was asked fast, then once more paced, then as often as ever.
     QCOMPARE(b.peer.unit().linesHeard(), QList<QByteArray>({"*3", "*3"}));
@@ -177,8 +177,8 @@ void TestFastBackup::fastRestoreSendsThePacedBytes()
     }
     const Run& paced = runs[0];
     const Run& fast = runs[1];
-    QCOMPARE(paced.outcome.text, QStringLiteral("Finished"));
-    QCOMPARE(fast.outcome.text, paced.outcome.text);
+    QCOMPARE(paced.outcome.text(), QStringLiteral("Finished"));
+    QCOMPARE(fast.outcome.text(), paced.outcome.text());
     QCOMPARE(fast.written, paced.written);
     QCOMPARE(fast.systemFile, paced.systemFile);
     QVERIFY(fast.elapsedMs * 5 < paced.elapsedMs);

@@ -228,8 +228,8 @@ void TestRestore::refusal()
     b.writeFile("System.ZC5", CurrentHeader + Labels + systemLine());
     const JobOutcome outcome = runRestore(b.context, b.dir.path(), !system);
     QCOMPARE(b.status.text(), QStringLiteral("Please Upgrade ZC05 Unit"));
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.text, b.status.text());
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.text(), b.status.text());
     QVERIFY(b.writes().isEmpty());
     QVERIFY(!b.events.dotsRunning);
 }
@@ -253,8 +253,8 @@ void TestRestore::fullRestoreStopsAfterFailedSystemRun()
     const JobOutcome outcome = runRestore(b.context, b.dir.path(), false);
 
     QCOMPARE(b.status.text(), QStringLiteral("Comms error - please check"));
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.text, b.status.text());
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.text(), b.status.text());
     QCOMPARE(b.writes().last(), QByteArray("# W 0 110 1110"));
     QVERIFY(!b.events.dotsRunning);
 }
@@ -264,7 +264,7 @@ void TestRestore::errorReplyIsAFailedWrite()
     RestoreBench b;
     b.peer.unit().faults().at.append({'W', 2, 8, zsim::CommandFault::Busy});
     b.writeFile("Recipes.ZC5", CurrentHeader + Labels + recipeLine(2) + recipeLine(3));
-    QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded);
+    QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Comms error - please check"));
     // The rest of the record is not sent, the three further writes are, and recipe 3 is not.
@@ -276,7 +276,7 @@ void TestRestore::errorReplyIsAFailedWrite()
 void TestRestore::missingFile()
 {
     RestoreBench b;
-    QVERIFY(!runRestore(b.context, b.dir.path(), false).succeeded);
+    QVERIFY(!runRestore(b.context, b.dir.path(), false).succeeded());
     QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
 }
@@ -318,13 +318,13 @@ void TestRestore::unconvertibleCalibrationWritesNothing()
     RestoreBench b;
     if (system) {
         b.writeFile("System.ZC5", Labels + systemLine({{118, gain}}, 145));
-        QVERIFY(!RestoreSystem(b.context, b.dir.path()).succeeded);
+        QVERIFY(!RestoreSystem(b.context, b.dir.path()).succeeded());
         QVERIFY(b.status.text().startsWith("Error - system moisture gain or offset"));
         QVERIFY(b.writes().isEmpty());
     } else {
         b.writeFile("Recipes.ZC5",
                     Labels + recipeLine(1, {}, 24) + recipeLine(2, {{11, gain}}, 24));
-        QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded);
+        QVERIFY(!RestoreRecipes(b.context, b.dir.path()).succeeded());
         QVERIFY(b.status.text().startsWith("Error - recipe 2 moisture gain or offset"));
         // Recipe 1 was restored; nothing of recipe 2 was.
         QVERIFY(!b.writes().isEmpty());
@@ -341,7 +341,7 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     SimPeer sourceUnit(zsim::UnitState::makeDefault(true, 4));
     source.port.setPeer(&sourceUnit);
     QTemporaryDir dir;
-    QVERIFY(runBackup(source.context, {dir.path(), false, [](int) { return true; }, 99}).succeeded);
+    QVERIFY(runBackup(source.context, {dir.path(), false, [](int) { return true; }, 99}).succeeded());
     QCOMPARE(source.status.text(), QStringLiteral("Finished"));
 
     // ... and restore it into a unit that holds other settings.
@@ -352,7 +352,7 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     }
     SimPeer targetUnit(other);
     target.port.setPeer(&targetUnit);
-    QVERIFY(runRestore(target.context, dir.path(), false).succeeded);
+    QVERIFY(runRestore(target.context, dir.path(), false).succeeded());
     QCOMPARE(target.status.text(), QStringLiteral("Finished"));
     // Every field of both files was a step (the system line's empty last field too), and the
     // count ended at its total.

@@ -148,8 +148,8 @@ void TestRestoreBadInput::badFile()
     } else {
         QCOMPARE(bench.status.text(), status);
     }
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.text, bench.status.text());
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.text(), bench.status.text());
     QVERIFY(!bench.events.dotsRunning);
     QCOMPARE(openDescriptors(), descriptors);
     // Read in blocks, never held whole: a 100 MB file takes seconds and a few MiB.

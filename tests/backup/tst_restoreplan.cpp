@@ -215,15 +215,15 @@ void TestRestorePlan::restoreAndCompareFromOnePlan()
     const JobOutcome compared = runCompare(unit.context, {dir.path()});
     const Comparison* comparison = compared.dataAs<Comparison>();
     if (refused.isEmpty()) {
-        QCOMPARE(restored.text, QStringLiteral("Finished"));
-        QCOMPARE(compared.text, QStringLiteral("No differences"));
+        QCOMPARE(restored.text(), QStringLiteral("Finished"));
+        QCOMPARE(compared.text(), QStringLiteral("No differences"));
         QVERIFY(comparison);
         QCOMPARE(fileSide(*comparison), leftBy(sent));
     } else {
-        QCOMPARE(restored.text, "Error - " + refused + " - Restore cancelled");
-        QCOMPARE(compared.text, "Error - " + refused + " - Compare cancelled");
-        QCOMPARE(restored.kind, FailureKind::BadFile);
-        QCOMPARE(compared.kind, FailureKind::BadFile);
+        QCOMPARE(restored.text(), "Error - " + refused + " - Restore cancelled");
+        QCOMPARE(compared.text(), "Error - " + refused + " - Compare cancelled");
+        QCOMPARE(restored.kind(), FailureKind::BadFile);
+        QCOMPARE(compared.kind(), FailureKind::BadFile);
         QVERIFY(!comparison);
         QCOMPARE(recipePlan.refusal()->why, refused);
     }

@@ -41,7 +41,7 @@ void backUp(const zsim::UnitState& unit, const QString& folder, RecipeChoice cho
             bool recipesOnly = false)
 {
     UnitBench b(unit);
-    QVERIFY(runBackup(b.context, {folder, recipesOnly, std::move(chosen), 99}).succeeded);
+    QVERIFY(runBackup(b.context, {folder, recipesOnly, std::move(chosen), 99}).succeeded());
 }
 
 // The backup restored: three recipes and system values that the unit does not hold.
@@ -111,7 +111,7 @@ void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites()
 
     UnitBench b(before);
     const JobOutcome restored = runRestore(b.context, {dir.path(), recipesOnly});
-    QCOMPARE(restored.text, QStringLiteral("Finished"));
+    QCOMPARE(restored.text(), QStringLiteral("Finished"));
     QCOMPARE(b.state().recipes.size(), 3);
     QCOMPARE(b.state().recipes[0][5], QByteArray("1"));
 
@@ -140,7 +140,7 @@ void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites()
 
     // Restoring the entry brings every value back; recipe 3, new to the unit, stays. Its own
     // snapshot goes into the backup folder's history, not below the entry.
-    QVERIFY(runRestore(b.context, {entry.path, recipesOnly}).succeeded);
+    QVERIFY(runRestore(b.context, {entry.path, recipesOnly}).succeeded());
     QCOMPARE(b.state().recipes.mid(0, 2), before.recipes);
     QCOMPARE(b.state().recipes.size(), 3);
     if (!recipesOnly) {
@@ -179,8 +179,8 @@ void TestRestoreSnapshot::failedSnapshotWritesNothing()
     arrange(b, dir.path());
 
     const JobOutcome outcome = runRestore(b.context, {dir.path()});
-    QCOMPARE(outcome.text, SnapshotFailed);
-    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.text(), SnapshotFailed);
+    QCOMPARE(outcome.kind(), kind);
     QCOMPARE(b.status.text(), SnapshotFailed);
     QVERIFY(b.peer.writesHeard().isEmpty());
     QVERIFY(!b.events.dotsRunning);
@@ -232,7 +232,7 @@ void TestRestoreSnapshot::nothingToOverwriteTakesNoSnapshot()
     UnitBench b(zsim::UnitState::makeDefault(true, 2));
     RestoreRequest request{dir.path(), true};
     request.snapshot = snapshot;
-    QCOMPARE(runRestore(b.context, request).text, text);
+    QCOMPARE(runRestore(b.context, request).text(), text);
     QVERIFY(!QFileInfo::exists(dir.filePath(HistoryFolderName)));
     // No read went out before the writes.
     QVERIFY(!b.peer.unit().linesHeard().contains("# R 1 4"));

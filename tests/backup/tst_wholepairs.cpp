@@ -8,6 +8,7 @@
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
+#include "WhyNot.h"
 
 #include "backup/BackupFolderLock.h"
 #include "backup/BackupHistory.h"
@@ -157,7 +158,7 @@ void TestWholePairs::failureKeepsTheEarlierPair()
     bool interrupted = false;
     try {
         const JobOutcome outcome = b.backup(recipesOnly, hook);
-        QVERIFY(!outcome.succeeded);
+        QVERIFY(!outcome.succeeded());
     } catch (const JobInterrupted&) {
         interrupted = true;
     }
@@ -222,21 +223,28 @@ void TestWholePairs::replacementStoppedOrFailedAtEachStep()
     writeFile(path(".Recipes.ZC5.new"), NewRecipes);
 
     int asked = 0;
-    const Replacement r = replaceBackupFiles(folder, names, [&](int k) {
+    const Result<ReplacementEnd> r = replaceBackupFiles(folder, names, [&](int k) {
         asked = k;
         return k == step ? StepFate(fate) : StepFate::Go;
     });
     const bool completed = asked < step;
-    QCOMPARE(r.replaced, completed);
+    QCOMPARE(r && *r == ReplacementEnd::Replaced, completed);
     if (StepFate(fate) == StepFate::Fail) {
-        QVERIFY(names.contains(r.failedFile));
+        QVERIFY(!r);
+        QCOMPARE(r.kind(), FailureKind::DiskWrite);
+        QStringList failures; // one names the file that could not be replaced
+        for (const QString& name : names) {
+            failures << QStringLiteral("Error replacing %1 - Backup cancelled").arg(name);
+        }
+        QVERIFY2(failures.contains(r.text()), qPrintable(r.text()));
         QCOMPARE(readFile(path("Recipes.ZC5")), EarlierRecipes);
         QCOMPARE(readFile(path(".Recipes.ZC5.new")), NewRecipes);
         QVERIFY(!QFile::exists(path(JournalFileName)));
         QVERIFY(readHistory(folder).isEmpty());
     }
     // The next job puts the folder in order.
-    QCOMPARE(settleLockedFolder(folder), QString());
+    const Result<void> settled = settleLockedFolder(folder);
+    QVERIFY2(settled, qPrintable(whyNot(settled)));
 
     QVERIFY(!QFile::exists(path(JournalFileName)));
     QVERIFY(!QFile::exists(path(".System.ZC5.new")));
@@ -275,7 +283,7 @@ void TestWholePairs::secondBackupKeepsTheFirstPair()
     QFETCH(bool, recipesOnly);
 
     PairBench b;
-    QVERIFY(b.backup(false).succeeded);
+    QVERIFY(b.backup(false).succeeded());
     const QByteArray firstSystem = readFile(b.path("System.ZC5"));
     const QByteArray firstRecipes = readFile(b.path("Recipes.ZC5"));
     // The entry is named by the time the first pair was written.
@@ -286,7 +294,7 @@ void TestWholePairs::secondBackupKeepsTheFirstPair()
         QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
     }
     b.peer.unit().state().recipes[1][19] = "1234";
-    QVERIFY(b.backup(recipesOnly).succeeded);
+    QVERIFY(b.backup(recipesOnly).succeeded());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
 
     const QList<HistoryEntry> history = readHistory(b.folder);
@@ -317,7 +325,8 @@ void TestWholePairs::entryFolderLeftWithoutEntryFile()
     writeFile(history + "/2026-01-02 00.00.00/Recipes.ZC5", NewRecipes);
     writeFile(history + "/2026-01-03 00.00.00/notes.txt", "the user's own");
 
-    QCOMPARE(settleLockedFolder(dir.path()), QString());
+    const Result<void> settled = settleLockedFolder(dir.path());
+    QVERIFY2(settled, qPrintable(whyNot(settled)));
     QVERIFY(!QFileInfo::exists(history + "/2026-01-01 00.00.00"));
     QVERIFY(QFileInfo::exists(history + "/2026-01-03 00.00.00/notes.txt"));
     const QList<HistoryEntry> entries = readHistory(dir.path());
@@ -339,19 +348,22 @@ void TestWholePairs::folderInUse()
                                .arg(QCoreApplication::applicationName())
                                .arg(QCoreApplication::applicationPid())
                                .arg(QSysInfo::machineHostName());
-    QVERIFY(!b.backup(false).succeeded);
+    const JobOutcome refused = b.backup(false);
+    QVERIFY(!refused.succeeded());
+    QCOMPARE(refused.kind(), FailureKind::InUse);
     QCOMPARE(b.status.text(),
              QStringLiteral("Error - folder in use by %1 - Backup cancelled").arg(holder));
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
-    const auto why = settleBackupFolder(b.folder, QStringLiteral("Restore"));
-    QVERIFY(why);
-    QCOMPARE(why->text,
+    const Result<void> settled = settleBackupFolder(b.folder, QStringLiteral("Restore"));
+    QVERIFY(!settled);
+    QCOMPARE(settled.kind(), FailureKind::InUse);
+    QCOMPARE(settled.text(),
              QStringLiteral("Error - folder in use by %1 - Restore cancelled").arg(holder));
     // Nothing of the other program's run was touched.
     QCOMPARE(readFile(b.path(".Recipes.ZC5.new")), NewRecipes);
 
     other.unlock();
-    QVERIFY(b.backup(false).succeeded);
+    QVERIFY(b.backup(false).succeeded());
     QCOMPARE(readHistory(b.folder).size(), 2); // the other run's leftover, the earlier pair
 }
 

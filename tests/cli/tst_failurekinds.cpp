@@ -9,12 +9,19 @@
 #include "TestFiles.h"
 #include "WindowBench.h"
 
+#include "backup/BackupFolderLock.h"
 #include "backup/BackupJob.h"
 #include "backup/RestoreRuns.h"
+#include "mixlog/MixLogJob.h"
 #include "reports/ReportJob.h"
 
+#include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace zcv;
 using namespace zcv::test;
@@ -34,7 +41,7 @@ struct JobCase
 // What each side saw of the job.
 struct Seen
 {
-    JobOutcome outcome;
+    std::optional<JobOutcome> outcome; // once it has run
     QString status;       // the status line at the end (window)
     int exitStatus = -1;  // zcv
     QString errors;       // zcv's standard error
@@ -57,7 +64,7 @@ Seen throughZcv(const JobCase& c)
     }
     c.arrange(peer, port, clock, dir.path());
     seen.outcome = session.run([&](JobContext& ctx) { return c.job(ctx, dir.path()); });
-    seen.exitStatus = session.finish(seen.outcome);
+    seen.exitStatus = session.finish(*seen.outcome);
     seen.errors = io.errors();
     return seen;
 }
@@ -74,9 +81,7 @@ Seen throughTheWindow(const JobCase& c)
     Seen seen;
     const std::optional<JobOutcome> outcome = bench.window.runJob(
         gui::JobKind::Backup, [&](JobContext& ctx) { return c.job(ctx, dir.path()); });
-    if (outcome) {
-        seen.outcome = *outcome;
-    }
+    seen.outcome = outcome;
     seen.status = bench.status.text();
     seen.messages = bench.prompts.messages;
     return seen;
@@ -99,6 +104,7 @@ const QString NoAnswerHint = QStringLiteral(
 } // namespace
 
 Q_DECLARE_METATYPE(JobCase)
+Q_DECLARE_METATYPE(std::optional<FailureKind>)
 
 class TestFailureKinds : public QObject
 {
@@ -111,77 +117,96 @@ private slots:
 void TestFailureKinds::sameKindAndTextThroughBothFrontEnds_data()
 {
     QTest::addColumn<JobCase>("job");
-    QTest::addColumn<FailureKind>("kind");
+    QTest::addColumn<std::optional<FailureKind>>("kind"); // nothing: the job succeeds
     QTest::addColumn<QString>("text");
 
     const QString noResponse = QStringLiteral("Error - no response - Backup cancelled");
     JobCase c;
     c.job = backUpRecipe1;
-    QTest::newRow("none") << c << FailureKind::None << "Finished";
+    QTest::newRow("none") << c << std::optional<FailureKind>() << "Finished";
 
     c.arrange = [](SimPeer& peer, FakeSerialPort&, VirtualClock&, const QString&) {
         peer.unit().faults().silent = true;
     };
-    QTest::newRow("no answer") << c << FailureKind::NoAnswer << noResponse;
+    QTest::newRow("no answer") << c << std::optional(FailureKind::NoAnswer) << noResponse;
 
     c.arrange = [](SimPeer& peer, FakeSerialPort&, VirtualClock&, const QString&) {
         peer.unit().faults().at.append({'R', 1, 4, zsim::CommandFault::Busy});
     };
-    QTest::newRow("refused") << c << FailureKind::Refused
+    QTest::newRow("refused") << c << std::optional(FailureKind::Refused)
                              << "Error - recipe 1 parameter 4 - Backup cancelled";
 
     c.arrange = [](SimPeer& peer, FakeSerialPort&, VirtualClock&, const QString&) {
         peer.unit().faults().noTerminator = true;
     };
-    QTest::newRow("bad reply") << c << FailureKind::BadReply << noResponse;
+    QTest::newRow("bad reply") << c << std::optional(FailureKind::BadReply) << noResponse;
 
     c.arrange = [](SimPeer&, FakeSerialPort& port, VirtualClock&, const QString&) { port.close(); };
-    QTest::newRow("port failed") << c << FailureKind::PortFailed << noResponse;
+    QTest::newRow("port failed") << c << std::optional(FailureKind::PortFailed) << noResponse;
 
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock& clock, const QString&) {
         clock.setPumpHook([&clock] { clock.requestShutdown(); });
     };
-    QTest::newRow("interrupted") << c << FailureKind::Interrupted << QString();
+    QTest::newRow("interrupted") << c << std::optional(FailureKind::Interrupted) << QString();
 
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock&, const QString&) {};
     c.job = [](JobContext& ctx, const QString& dir) {
         return backUpRecipe1(ctx, dir + "/no/such/folder");
     };
-    QTest::newRow("disk write") << c << FailureKind::DiskWrite
+    QTest::newRow("disk write") << c << std::optional(FailureKind::DiskWrite)
                                 << "Invalid directory name - please check";
 
+    // Another program writes the folder: it holds the folder's lock while the job runs.
+    c.job = [](JobContext& ctx, const QString& dir) {
+        QLockFile other(QDir(dir).filePath(QLatin1String(FolderLockFileName)));
+        if (!other.tryLock(0)) {
+            qFatal("the folder could not be locked for the test");
+        }
+        return backUpRecipe1(ctx, dir);
+    };
+    QTest::newRow("in use") << c << std::optional(FailureKind::InUse)
+                            << QStringLiteral("Error - folder in use by %1 (process %2 on %3) - "
+                                              "Backup cancelled")
+                                   .arg(QCoreApplication::applicationName())
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QSysInfo::machineHostName());
+
     c.job = restoreRecipes;
-    QTest::newRow("bad file") << c << FailureKind::BadFile
+    QTest::newRow("bad file") << c << std::optional(FailureKind::BadFile)
                               << "Backup File not found - please check directory";
 
     c.unit = zsim::UnitState::makeDefault(false, 2);
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock&, const QString& dir) {
         writeFile(dir + "/Recipes.ZC5", "Zelto-Control V 5.10\r\nRecipe No.\t\r\n@\r\n1\t5\r\n");
     };
-    QTest::newRow("wrong unit") << c << FailureKind::WrongUnit << "Please Upgrade ZC05 Unit";
+    QTest::newRow("wrong unit") << c << std::optional(FailureKind::WrongUnit)
+                                << "Please Upgrade ZC05 Unit";
 
-    // No file chosen: the report's file dialog was cancelled.
+    // No file chosen: the file dialog was cancelled (zcv was given no file), whatever the job.
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock&, const QString&) {};
     c.job = [](JobContext& ctx, const QString&) { return runRecipeReport(ctx); };
-    QTest::newRow("cancelled") << c << FailureKind::Cancelled << QString();
+    QTest::newRow("cancelled report") << c << std::optional(FailureKind::Cancelled) << QString();
+    c.job = [](JobContext& ctx, const QString&) { return downloadMixLog(ctx); };
+    QTest::newRow("cancelled mix log") << c << std::optional(FailureKind::Cancelled)
+                                       << "Invalid filename - download aborted";
 }
 
 void TestFailureKinds::sameKindAndTextThroughBothFrontEnds()
 {
     QFETCH(JobCase, job);
-    QFETCH(FailureKind, kind);
+    QFETCH(std::optional<FailureKind>, kind);
     QFETCH(QString, text);
 
     const Seen zcv = throughZcv(job);
     const Seen window = throughTheWindow(job);
     for (const Seen* seen : {&zcv, &window}) {
-        QCOMPARE(seen->outcome.kind, kind);
-        QCOMPARE(seen->outcome.text, text);
-        QCOMPARE(seen->outcome.succeeded, kind == FailureKind::None);
+        QVERIFY(seen->outcome);
+        QCOMPARE(seen->outcome->kind(), kind);
+        QCOMPARE(seen->outcome->text(), text);
+        QCOMPARE(seen->outcome->succeeded(), !kind);
     }
 
-    QCOMPARE(zcv.exitStatus,
-             int(kind == FailureKind::None ? cli::ExitSuccess : cli::ExitJobFailed));
+    QCOMPARE(zcv.exitStatus, int(kind ? cli::ExitJobFailed : cli::ExitSuccess));
     const QString zcvHint =
         QStringLiteral("zcv: the controller did not answer. Check the cable and "
                        "the serial adapter, and that the controller shows its "

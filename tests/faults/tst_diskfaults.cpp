@@ -78,7 +78,7 @@ void TestDiskFaults::backupFolderUnusable()
     if (makeAFile) {
         writeFile(folder, "not a folder");
     }
-    QVERIFY(!runBackup(b.context, {folder, false, all(), 3}).succeeded);
+    QVERIFY(!runBackup(b.context, {folder, false, all(), 3}).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Invalid directory name - please check"));
     QVERIFY(b.peer.unit().linesHeard().isEmpty());
@@ -108,7 +108,7 @@ void TestDiskFaults::backupFolderRemovedMidRun()
     const QString folder = b.dir.filePath("backup");
     QVERIFY(QDir().mkpath(folder));
     b.whenHeard(removedAfterLines, [&] { QVERIFY(QDir(folder).removeRecursively()); });
-    QVERIFY(!runBackup(b.context, {folder, recipesOnly, all(), 3}).succeeded);
+    QVERIFY(!runBackup(b.context, {folder, recipesOnly, all(), 3}).succeeded());
 
     QCOMPARE(b.status.text(), finalStatus);
     QVERIFY(!b.statusLog.contains(QStringLiteral("Finished")));
@@ -122,7 +122,7 @@ void TestDiskFaults::mixLogFileFull()
     }
     DiskBench b;
     b.prompts.saveAnswers.append(QStringLiteral("/dev/full"));
-    QVERIFY(!downloadMixLog(b.context).succeeded);
+    QVERIFY(!downloadMixLog(b.context).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - cannot write full - download aborted"));
     // The file failed before "*4" went out.
@@ -157,7 +157,7 @@ void TestDiskFaults::restoreFileVanished()
     const QString backup = backupFilePath(b.dir.path(), RecipeFileName);
     writeFile(backup, "Zelto-Control V 5.10 \r\nRecipe No.\t\r\n@\r\n1\t10\r\n");
     QVERIFY(QFile::remove(backup));
-    QVERIFY(!runRestore(b.context, b.dir.path(), true).succeeded);
+    QVERIFY(!runRestore(b.context, b.dir.path(), true).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
     QVERIFY(b.peer.unit().linesHeard().isEmpty());

@@ -53,7 +53,7 @@ struct LineRig : SimLine
     void nextJobWorks()
     {
         QVERIFY(plug({"--recipes", "0"}));
-        QVERIFY(backupRecipe1().succeeded);
+        QVERIFY(backupRecipe1().succeeded());
         QCOMPARE(status.text(), QStringLiteral("Finished"));
         QVERIFY(readFile(recipeFile()).endsWith("Calibration Type\t\r\n@\r\n"));
     }
@@ -114,7 +114,7 @@ void TestLineFaults::backupFault()
 
     QElapsedTimer took;
     took.start();
-    QVERIFY(!rig.backupRecipe1().succeeded);
+    QVERIFY(!rig.backupRecipe1().succeeded());
     QCOMPARE(rig.status.text(), finalStatus);
     QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(rig.port.isOpen(), !unitGone);
@@ -170,7 +170,7 @@ void TestLineFaults::restoreFault()
     took.start();
     const JobOutcome outcome = runRestore(rig.context, rig.dir.path(), true);
     QCOMPARE(rig.status.text(), finalStatus);
-    QCOMPARE(outcome.succeeded, finalStatus == "Finished");
+    QCOMPARE(outcome.succeeded(), finalStatus == "Finished");
     QVERIFY(took.elapsed() < 8000);
     QCOMPARE(rig.port.isOpen(), !unitGone);
     QCOMPARE(readFile(rig.recipeFile()), backup);
@@ -190,7 +190,7 @@ void TestLineFaults::mixLogUnitVanishesMidStream()
 
     QElapsedTimer took;
     took.start();
-    QVERIFY(!downloadMixLog(rig.context).succeeded);
+    QVERIFY(!downloadMixLog(rig.context).succeeded());
     QCOMPARE(rig.status.text(), QStringLiteral("Error - port failure - download aborted"));
     // Well short of the 40 s log window: the lost port ends the download.
     QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
@@ -214,7 +214,7 @@ void TestLineFaults::upgradeUnitVanishesMidImage()
 
     QElapsedTimer took;
     took.start();
-    QVERIFY(!runUpgrade(rig.context).succeeded);
+    QVERIFY(!runUpgrade(rig.context).succeeded());
     QCOMPARE(rig.status.text(), QStringLiteral("ERROR: Flash download fail"));
     QVERIFY2(took.elapsed() < 15000, qPrintable(QString::number(took.elapsed())));
 

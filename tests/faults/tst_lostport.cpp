@@ -62,7 +62,6 @@ void TestLostPort::commandGivesUpAtOnce()
     QCOMPARE(b.link.SendCommand("*3", 500).missing, std::optional(NoReply::PortGone));
     // Not the 10000 empty polls of a missing reply: the closed port ends the exchange.
     QVERIFY(b.port.inputQueries() - queriesBefore < 10);
-    QVERIFY(!b.link.lastError().isEmpty());
 }
 
 void TestLostPort::mixLogEndsWithPortFailure()
@@ -73,7 +72,7 @@ void TestLostPort::mixLogEndsWithPortFailure()
     // 200 records of some 90 characters take about 19 s at 9600 baud; the port goes after 5.
     b.loseThePortAfter("*4", 5000);
     const qint64 start = b.clock.nowMs();
-    QVERIFY(!downloadMixLog(b.context).succeeded);
+    QVERIFY(!downloadMixLog(b.context).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - port failure - download aborted"));
     QVERIFY(!b.statusLog.contains(QString::fromLatin1(MixLogCaptured)));
@@ -91,7 +90,7 @@ void TestLostPort::backupNamesTheReadThatFailed()
     LostPortBench b;
     // Gone while the unit is reading its answer to the second parameter of recipe 1.
     b.loseThePortAfter("# R 1 5", 100);
-    QVERIFY(!runBackup(b.context, {b.dir.path(), true, [](int) { return true; }, 2}).succeeded);
+    QVERIFY(!runBackup(b.context, {b.dir.path(), true, [](int) { return true; }, 2}).succeeded());
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - recipe 1 parameter 5 - Backup cancelled"));
     QVERIFY(!b.events.dotsRunning);

@@ -66,10 +66,10 @@ void fuzzRestore(QByteArrayView data)
         const JobOutcome outcome = system ? RestoreSystem(bench.context, scratch().path())
                                           : RestoreRecipes(bench.context, scratch().path());
         FUZZ_CHECK(!bench.status.text().isEmpty());
-        FUZZ_CHECK(outcome.text == bench.status.text());
+        FUZZ_CHECK(outcome.text() == bench.status.text());
         FUZZ_CHECK(!bench.events.dotsRunning);
         if (!data.contains('@')) {
-            FUZZ_CHECK(!outcome.succeeded);
+            FUZZ_CHECK(!outcome.succeeded());
             FUZZ_CHECK(bench.status.text().contains(QStringLiteral("no @ marker")));
         }
     }
@@ -186,10 +186,9 @@ void fuzzIniFile(QByteArrayView data)
 
 void fuzzMixLog(QByteArrayView data)
 {
-    QString error;
-    const std::optional<MixLog> log = readMixLog(data, &error);
+    const Result<MixLog> log = readMixLog(data);
     if (!log) {
-        FUZZ_CHECK(!error.isEmpty());
+        FUZZ_CHECK(log.kind() == FailureKind::BadFile && !log.text().isEmpty());
         return;
     }
     const MixLogCounts& counts = log->counts;

@@ -38,7 +38,7 @@ struct CompareBench : WindowBench
         window.Form_Load();
         QVERIFY(window.backupRestoreJobs->folders().setPath(backups.path()));
         QVERIFY(runBackup(window.jobContext(), {backups.path(), false, [](int) { return true; }})
-                    .succeeded);
+                    .succeeded());
     }
     QAction* compare() { return window.compareJobs->compareAction; }
     // Virtual milliseconds the Restore button's job takes.

@@ -2,6 +2,7 @@
 // and the virtual clock.
 
 #include "SimPeer.h"
+#include "WhyNot.h"
 #include "WindowBench.h"
 
 #include "app/IniFile.h"
@@ -59,18 +60,18 @@ struct HistoryBench : WindowBench
 
     bool backUp(const QString& dir)
     {
-        return runBackup(window.jobContext(), {dir, false, [](int) { return true; }}).succeeded;
+        return runBackup(window.jobContext(), {dir, false, [](int) { return true; }}).succeeded();
     }
     void addEntry(const QString& from, HistoryKind kind, int day, const QStringList& files)
     {
         const QDateTime time(QDate(2026, 12, day), QTime(10, 0));
-        const NewEntryFolder made = createEntryFolder(backups.path(), time);
-        QVERIFY2(made.error.isEmpty(), qPrintable(made.error));
+        const Result<QString> made = createEntryFolder(backups.path(), time);
+        QVERIFY2(made, qPrintable(whyNot(made)));
         for (const QString& name : files) {
-            QVERIFY(QFile::copy(QDir(from).filePath(name), QDir(made.path).filePath(name)));
+            QVERIFY(QFile::copy(QDir(from).filePath(name), QDir(*made).filePath(name)));
         }
-        HistoryEntry entry = describeBackupFiles(made.path);
-        entry.path = made.path;
+        HistoryEntry entry = describeBackupFiles(*made);
+        entry.path = *made;
         entry.kind = kind;
         entry.time = time;
         QVERIFY(writeEntryFile(entry));

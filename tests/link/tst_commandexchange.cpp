@@ -183,9 +183,11 @@ void TestCommandExchange::failedOpenLeavesThePortClosed()
     TestBench bench;
     bench.port.setOpenFailure("COM2", "in use");
     bench.link.setComPortNumber(2);
-    QVERIFY(!bench.link.openStanding());
+    const Result<void> opened = bench.link.openStanding();
+    QVERIFY(!opened);
     QVERIFY(!bench.port.isOpen());
-    QVERIFY(bench.link.lastError().contains("in use"));
+    QCOMPARE(opened.kind(), FailureKind::PortFailed);
+    QVERIFY(opened.text().contains("in use"));
 }
 
 void TestCommandExchange::waitMsZeroReturnsAtOnce()

@@ -1,11 +1,14 @@
 // Network addresses of device servers as they are typed: the three forms, and a text that names
 // the wrong part of a malformed one.
 
+#include "WhyNot.h"
+
 #include "link/NetworkAddress.h"
 
 #include <QTest>
 
 using namespace zcv;
+using namespace zcv::test;
 using Protocol = NetworkAddress::Protocol;
 
 class TestNetworkAddress : public QObject
@@ -46,9 +49,8 @@ void TestNetworkAddress::wellFormedAddressesAreTaken()
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, shown);
-    QString error;
-    const std::optional<NetworkAddress> address = NetworkAddress::parse(text, &error);
-    QVERIFY2(address, qPrintable(error));
+    const Result<NetworkAddress> address = NetworkAddress::parse(text);
+    QVERIFY2(address, qPrintable(whyNot(address)));
     QCOMPARE(int(address->protocol), protocol);
     QCOMPARE(address->host, host);
     QCOMPARE(int(address->port), port);
@@ -89,9 +91,10 @@ void TestNetworkAddress::malformedAddressesNameTheWrongPart()
 {
     QFETCH(QString, text);
     QFETCH(QString, error);
-    QString got;
-    QVERIFY(!NetworkAddress::parse(text, &got));
-    QCOMPARE(got, error);
+    const Result<NetworkAddress> address = NetworkAddress::parse(text);
+    QVERIFY(!address);
+    QCOMPARE(address.kind(), FailureKind::PortFailed);
+    QCOMPARE(address.text(), error);
 }
 
 void TestNetworkAddress::onlyTextWithASchemeIsANetworkAddress()

@@ -26,7 +26,7 @@ struct TracedLine
     {
         auto trace = std::make_unique<WireTrace>(tracePath, QStringLiteral("a test"),
                                                  [this] { return clock.nowMs() * 1000; });
-        trace->begin();
+        (void)trace->begin(); // a trace that cannot be written shows in its file's content
         traced.setTrace(std::move(trace));
         link.setComPortNumber(1);
     }

@@ -39,8 +39,8 @@ int main(int argc, char* argv[])
     EventLoopClock clock;
     SerialLink link(port, clock, [&](int) { return sim.devicePath(); });
     link.setComPortNumber(1);
-    if (!link.openStanding()) {
-        std::fprintf(stderr, "%s\n", qPrintable(link.lastError()));
+    if (const Result<void> opened = link.openStanding(); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.text()));
         return 1;
     }
     StatusLine status;
@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
     ticker.start(100);
     elapsed.start();
 
-    const bool done = downloadMixLog(context).succeeded;
+    const bool done = downloadMixLog(context).succeeded();
     const qint64 tookMs = elapsed.elapsed();
     const qint64 size = QFileInfo(logPath).size();
     std::printf("mix log of %d records at 9600 baud: %s, %.1f s, %lld bytes\n", Records,

@@ -115,7 +115,7 @@ void TestMixLog::downloadAsTheUserSeesIt()
 
     const JobOutcome outcome = b.download();
 
-    QVERIFY(outcome.succeeded);
+    QVERIFY(outcome.succeeded());
     QCOMPARE(readFile(b.logPath), expectedSectionHead(Stamp) +
                                       "0001/01 Auto\t4.52\t6.80\r\n0002/03 Calc\t5.10\t7.00\r\n");
     QCOMPARE(b.statusLog, QStringList({"", "Checking for Zelto-Control V...", "Reading mix log...",
@@ -210,7 +210,7 @@ void TestMixLog::logLongerThanTheOldInputBufferArrivesWhole()
 
     const JobOutcome outcome = b.download();
 
-    QVERIFY(outcome.succeeded);
+    QVERIFY(outcome.succeeded());
     QCOMPARE(readFile(b.logPath), expectedSectionHead(Stamp) + lines);
     QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
     QVERIFY2(mostWaiting < 1024, qPrintable(QStringLiteral("%1 waiting").arg(mostWaiting)));
@@ -228,7 +228,7 @@ void TestMixLog::streamIsReadInBlocks()
         }
     });
 
-    QVERIFY(b.download().succeeded);
+    QVERIFY(b.download().succeeded());
 
     // About 38000 characters came; the port was asked a few hundred times, not once or more
     // for each of them.
@@ -339,8 +339,8 @@ void TestMixLog::abortedDownloads()
     const JobOutcome outcome = b.download();
 
     QCOMPARE(b.status.text(), status);
-    QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.text, status);
+    QVERIFY(!outcome.succeeded());
+    QCOMPARE(outcome.text(), status);
     QVERIFY(!b.statusLog.contains(QStringLiteral("Mix log captured - file closed")));
     QCOMPARE(b.port.written(), sent);
     QCOMPARE(b.shownFiles.size(), fileShown ? 1 : 0);
@@ -363,7 +363,7 @@ void TestMixLog::writeFailureDuringTheLogIsReported()
     {
         // Room for the head and a few records, as on a disk that fills up meanwhile.
         const FileSizeLimit limit(rlim_t(head.size() + 300));
-        QVERIFY(!b.download().succeeded);
+        QVERIFY(!b.download().succeeded());
     }
 
     QCOMPARE(b.status.text(), QStringLiteral("Error - cannot write Mix.txt - download aborted"));

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "MixLogExpectations.h"
 #include "TestFiles.h"
+#include "WhyNot.h"
 
 #include "mixlog/MixLogCsv.h"
 #include "mixlog/MixLogReader.h"
@@ -49,12 +50,11 @@ const QByteArray StatsLog = head("Batch No./Recipe No. Control Method\tCalc Targ
 
 MixLog read(const QByteArray& bytes)
 {
-    QString error;
-    std::optional<MixLog> log = readMixLog(bytes, &error);
+    Result<MixLog> log = readMixLog(bytes);
     if (!log) {
-        qFatal("fixture not read: %s", qPrintable(error));
+        qFatal("fixture not read: %s", qPrintable(log.text()));
     }
-    return *log;
+    return std::move(log).value();
 }
 
 } // namespace
@@ -116,26 +116,31 @@ void TestMixLogExport::savedFileIsReplacedOnlyWhole()
     const QString path = dir.filePath("Mix.csv");
     const MixLog log = read(ExportLog);
     const QByteArray csv = mixLogCsv(log, CsvStyle::CommaPoint);
-    QString error;
 
     writeFile(path, "the earlier export\r\n");
-    QVERIFY2(saveMixLogCsv(log, CsvStyle::CommaPoint, path, &error), qPrintable(error));
+    const Result<void> saved = saveMixLogCsv(log, CsvStyle::CommaPoint, path);
+    QVERIFY2(saved, qPrintable(whyNot(saved)));
     QCOMPARE(readFile(path), csv);
 
 #ifdef Q_OS_LINUX
     {
         // A disk that fills up halfway through the new file.
         const FileSizeLimit limit(rlim_t(csv.size() / 2));
-        QVERIFY(!saveMixLogCsv(log, CsvStyle::SemicolonComma, path, &error));
+        const Result<void> cut = saveMixLogCsv(log, CsvStyle::SemicolonComma, path);
+        QVERIFY(!cut);
+        QCOMPARE(cut.kind(), FailureKind::DiskWrite);
+        QVERIFY2(cut.text().startsWith("cannot write " + path + ": "), qPrintable(cut.text()));
     }
-    QVERIFY2(error.startsWith("cannot write " + path + ": "), qPrintable(error));
     QCOMPARE(readFile(path), csv);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Mix.csv"});
 #endif
 
     const QString noFolder = dir.filePath("none/Mix.csv");
-    QVERIFY(!saveMixLogCsv(log, CsvStyle::CommaPoint, noFolder, &error));
-    QVERIFY2(error.startsWith("cannot write " + noFolder + ": "), qPrintable(error));
+    const Result<void> unwritten = saveMixLogCsv(log, CsvStyle::CommaPoint, noFolder);
+    QVERIFY(!unwritten);
+    QCOMPARE(unwritten.kind(), FailureKind::DiskWrite);
+    QVERIFY2(unwritten.text().startsWith("cannot write " + noFolder + ": "),
+             qPrintable(unwritten.text()));
 }
 
 // Worked out by hand:

@@ -8,6 +8,7 @@
 #include "MixLogExpectations.h"
 #include "SimProcess.h"
 #include "TestBench.h"
+#include "WhyNot.h"
 
 #include "app/JobContext.h"
 #include "link/EventLoopClock.h"
@@ -44,7 +45,8 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     EventLoopClock clock;
     SerialLink link(port, clock, [&](int) { return sim.devicePath(); });
     link.setComPortNumber(1);
-    QVERIFY2(link.openStanding(), qPrintable(link.lastError()));
+    const Result<void> opened = link.openStanding();
+    QVERIFY2(opened, qPrintable(whyNot(opened)));
     StatusLine status;
     ScriptedPrompts prompts;
     RecordingEvents events;
@@ -60,7 +62,7 @@ void TestMixLogLine::longLogArrivesWholeAtLineSpeed()
     QElapsedTimer elapsed;
     elapsed.start();
 
-    QVERIFY(downloadMixLog(context).succeeded);
+    QVERIFY(downloadMixLog(context).succeeded());
 
     QCOMPARE(status.text(), QStringLiteral("Mix log captured - file closed"));
     QFile file(logPath);

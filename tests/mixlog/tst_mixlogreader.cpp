@@ -6,6 +6,7 @@
 #include "SimPeer.h"
 #include "TestBench.h"
 #include "TestFiles.h"
+#include "WhyNot.h"
 
 #include "mixlog/MixLogJob.h"
 #include "mixlog/MixLogNumber.h"
@@ -133,9 +134,8 @@ void TestMixLogReader::smallLogs()
     QFETCH(QStringList, records);
     QFETCH(QList<int>, counts);
 
-    QString error;
-    const std::optional<MixLog> log = readMixLog(file, &error);
-    QVERIFY2(log, qPrintable(error));
+    const Result<MixLog> log = readMixLog(file);
+    QVERIFY2(log, qPrintable(whyNot(log)));
     QCOMPARE(log->columns, columns);
     QStringList got;
     for (const MixLogRecord& record : log->records) {
@@ -165,9 +165,10 @@ void TestMixLogReader::notAMixLog_data()
 void TestMixLogReader::notAMixLog()
 {
     QFETCH(QByteArray, file);
-    QString error;
-    QVERIFY(!readMixLog(file, &error));
-    QCOMPARE(error, QStringLiteral("it holds no line of mix log column titles"));
+    const Result<MixLog> log = readMixLog(file);
+    QVERIFY(!log);
+    QCOMPARE(log.kind(), FailureKind::BadFile);
+    QCOMPARE(log.text(), QStringLiteral("it holds no line of mix log column titles"));
 }
 
 void TestMixLogReader::sectionHeads()
@@ -176,9 +177,8 @@ void TestMixLogReader::sectionHeads()
     const QByteArray file =
         head().left(head().indexOf("\r\n\r\n") + 2) + head() + "0412/03 Auto\t6.61\t90.2\r\n" +
         QByteArray(head()).replace("2:03:53 PM", "3:10:00 PM") + "0413/12 Preset\t6.70\t101.5\r\n";
-    QString error;
-    const std::optional<MixLog> log = readMixLog(file, &error);
-    QVERIFY2(log, qPrintable(error));
+    const Result<MixLog> log = readMixLog(file);
+    QVERIFY2(log, qPrintable(whyNot(log)));
     QCOMPARE(log->sections.size(), 2);
     QCOMPARE(log->sections[0].version, QStringLiteral("KQ0917 V7.6"));
     QCOMPARE(log->sections[0].created, QStringLiteral("12/15/26  2:03:53 PM"));
@@ -243,19 +243,26 @@ void TestMixLogReader::filesOverTheLimitAreRefused()
     QTemporaryDir dir;
     const QString path = dir.filePath("big.txt");
     writeFile(path, head() + "0412/03 Auto\t6.61\t90.2\r\n");
-    QString error;
-    QVERIFY2(readMixLogFile(path, &error), qPrintable(error));
+    const Result<MixLog> small = readMixLogFile(path);
+    QVERIFY2(small, qPrintable(whyNot(small)));
     {
         QFile f(path);
         QVERIFY(f.resize(64 * 1024 * 1024 + 1)); // sparse: takes no room on the disk
     }
-    QVERIFY(!readMixLogFile(path, &error));
-    QCOMPARE(error, path + " is larger than 64 MiB, too large for a mix log");
+    const Result<MixLog> large = readMixLogFile(path);
+    QVERIFY(!large);
+    QCOMPARE(large.kind(), FailureKind::BadFile);
+    QCOMPARE(large.text(), path + " is larger than 64 MiB, too large for a mix log");
 
-    QVERIFY(!readMixLogFile(dir.filePath("none.txt"), &error));
-    QCOMPARE(error, "cannot read " + dir.filePath("none.txt") + ": No such file or directory");
-    QVERIFY(!readMixLogFile(dir.path(), &error));
-    QVERIFY2(error.startsWith("cannot read " + dir.path()), qPrintable(error));
+    const Result<MixLog> missing = readMixLogFile(dir.filePath("none.txt"));
+    QVERIFY(!missing);
+    QCOMPARE(missing.kind(), FailureKind::BadFile);
+    QCOMPARE(missing.text(),
+             "cannot read " + dir.filePath("none.txt") + ": No such file or directory");
+    const Result<MixLog> folder = readMixLogFile(dir.path());
+    QVERIFY(!folder);
+    QCOMPARE(folder.kind(), FailureKind::BadFile);
+    QVERIFY2(folder.text().startsWith("cannot read " + dir.path()), qPrintable(folder.text()));
 }
 
 // A unit that ends its records in CR LF (zcv-sim --crlf), with a few empty cells, downloaded
@@ -271,13 +278,12 @@ void TestMixLogReader::crLfUnitDownloadedTwice()
     QTemporaryDir dir;
     const QString path = dir.filePath("Mix.txt");
     bench.prompts.saveAnswers = {path, path};
-    QVERIFY(downloadMixLog(bench.context).succeeded);
-    QVERIFY(downloadMixLog(bench.context).succeeded);
+    QVERIFY(downloadMixLog(bench.context).succeeded());
+    QVERIFY(downloadMixLog(bench.context).succeeded());
     QVERIFY(readFile(path).contains("\r\n\n0002/03 Calc\t"));
 
-    QString error;
-    const std::optional<MixLog> log = readMixLogFile(path, &error);
-    QVERIFY2(log, qPrintable(error));
+    const Result<MixLog> log = readMixLogFile(path);
+    QVERIFY2(log, qPrintable(whyNot(log)));
     QCOMPARE(log->sections.size(), 2);
     QCOMPARE(log->columns.size(), 20);
     QCOMPARE(log->records.size(), records.size());

@@ -143,8 +143,8 @@ void TestReportJob::dialogsOfEachJob()
     writeFile(path("in.ZC5"), recipe ? RecipeFile : SystemFile);
     const JobOutcome outcome =
         bench.start(recipe ? runRecipeReport : runSystemReport, path("in.ZC5"), path("out.txt"));
-    QVERIFY(outcome.succeeded);
-    QCOMPARE(outcome.text, QStringLiteral("Finished"));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(outcome.text(), QStringLiteral("Finished"));
 
     QCOMPARE(bench.watching.seen.size(), 2);
     const DialogSeen& open = bench.watching.seen[0];
@@ -220,7 +220,7 @@ void TestReportJob::cancelledDialogs()
     const JobOutcome outcome =
         bench.start(runRecipeReport, openCancelled ? QString() : path("Recipes.ZC5"),
                     saveCancelled ? QString() : path("FRecipe.txt"));
-    QVERIFY(!outcome.succeeded);
+    QVERIFY(!outcome.succeeded());
     // The save dialog comes up also after a cancelled open dialog; then nothing happens.
     QCOMPARE(bench.watching.seen.size(), 2);
     QVERIFY(!QFile::exists(path("FRecipe.txt")));
@@ -295,8 +295,8 @@ void TestReportJob::sourceThatCannotBeRead()
 
     const JobOutcome outcome = bench.start(runSystemReport, path(sourceName), path("FSystem.txt"));
     QCOMPARE(bench.status.text(), status);
-    QCOMPARE(outcome.text, status);
-    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.text(), status);
+    QVERIFY(!outcome.succeeded());
     // The report is created only from a readable backup file: an earlier one stays as it was.
     QCOMPARE(readFile(path("FSystem.txt")), QByteArray("an older report"));
 }

@@ -42,8 +42,8 @@ struct SimLine
             return false;
         }
         link.setComPortNumber(1);
-        if (!link.openStanding()) {
-            qWarning("%s", qPrintable(link.lastError()));
+        if (const Result<void> opened = link.openStanding(); !opened) {
+            qWarning("%s", qPrintable(opened.text()));
             return false;
         }
         return true;
@@ -65,8 +65,8 @@ struct SimLine
         traces_.emplace();
         auto trace = std::make_unique<WireTrace>(traces_->filePath(QStringLiteral("utility.trace")),
                                                  QStringLiteral("test"));
-        if (!trace->begin()) {
-            qWarning("%s", qPrintable(trace->error()));
+        if (const Result<void> begun = trace->begin(); !begun) {
+            qWarning("%s", qPrintable(begun.text()));
             return false;
         }
         shownOnFailure_.add(trace->path());

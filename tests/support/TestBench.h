@@ -49,7 +49,7 @@ struct TestBench
         QObject::connect(&status, &StatusLine::written,
                          [this](const QString& text) { statusLog.append(text); });
         link.setComPortNumber(1);
-        link.openStanding();
+        (void)link.openStanding(); // a fake port that no test has failed yet: it opens
     }
 
     VirtualClock clock;

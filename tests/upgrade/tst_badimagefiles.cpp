@@ -72,7 +72,7 @@ void TestBadImageFiles::notRecognised()
     QElapsedTimer timer;
     timer.start();
 
-    QVERIFY(!runUpgrade(bench.context).succeeded);
+    QVERIFY(!runUpgrade(bench.context).succeeded());
 
     QCOMPARE(bench.status.text(), NotRecognised);
     QCOMPARE(bench.port.takeWritten(), QByteArray());

@@ -21,7 +21,7 @@ QByteArray hex(const char* text)
 // The bench's port at the flash protocol's speed.
 void openAt19200(TestBench& bench)
 {
-    bench.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024);
+    QVERIFY(bench.link.OpenComPort(19200, 1, QStringLiteral("Text"), 1024));
 }
 
 // What a receive brought, as the tables write it.

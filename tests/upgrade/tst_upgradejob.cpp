@@ -84,7 +84,7 @@ struct UpgradeRun
     FlashPeer peer;
     ImageFiles files;
     QByteArray working;
-    JobOutcome outcome;
+    std::optional<JobOutcome> outcome; // once it has run
 };
 
 void verifyStandingPortAndPage(const UpgradeRun& r)
@@ -100,8 +100,8 @@ void verifyStandingPortAndPage(const UpgradeRun& r)
     QCOMPARE(events.isEmpty() || events.first().startsWith("flash started"), true);
     QCOMPARE(events.isEmpty() || events.last() == "flash ended", true);
     // The outcome carries the run's last word.
-    QCOMPARE(r.outcome.text, r.status());
-    QCOMPARE(r.outcome.succeeded, r.status() == Completed);
+    QCOMPARE(r.outcome->text(), r.status());
+    QCOMPARE(r.outcome->succeeded(), r.status() == Completed);
 }
 
 } // namespace
@@ -170,7 +170,7 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart_data()
     using F = zsim::FlashFault;
     using K = FailureKind;
     QTest::newRow("dialog cancelled")
-        << "" << QList<F>() << "Invalid Filename" << QStringList() << qint64(0) << K::BadFile;
+        << "" << QList<F>() << "Invalid Filename" << QStringList() << qint64(0) << K::Cancelled;
     QTest::newRow("no signature") << "none" << QList<F>()
                                   << "ERROR: Binary file not recognised as valid" << QStringList()
                                   << qint64(0) << K::BadFile;
@@ -213,7 +213,7 @@ void TestUpgradeJob::runEndsBeforeTheFlashPart()
     r.run();
 
     QCOMPARE(r.status(), status);
-    QCOMPARE(r.outcome.kind, kind);
+    QCOMPARE(r.outcome->kind(), kind);
     QCOMPARE(r.bench.statusLog, QStringList{status});
     QCOMPARE(r.commandHeads(), commands);
     QVERIFY(r.bench.clock.nowMs() - start >= minMs);
@@ -264,7 +264,7 @@ void TestUpgradeJob::flashPartFails()
     r.run();
 
     QCOMPARE(r.status(), status);
-    QCOMPARE(r.outcome.kind, FailureKind::FlashFailed);
+    QCOMPARE(r.outcome->kind(), FailureKind::FlashFailed);
     QCOMPARE(r.commandHeads(), commands);
     QCOMPARE(r.identRequests(), 0);
     QCOMPARE(r.baudRates(), (QList<qint32>{9600, 19200, 9600, 9600}));
@@ -293,7 +293,7 @@ void TestUpgradeJob::cancelDuringRecordFive()
     // No update was sent, so there is nothing to identify.
     QCOMPARE(r.identRequests(), 0);
     QCOMPARE(r.status(), QStringLiteral("Upgrade Cancelled"));
-    QCOMPARE(r.outcome.kind, FailureKind::Cancelled);
+    QCOMPARE(r.outcome->kind(), FailureKind::Cancelled);
     verifyStandingPortAndPage(r);
 }
 
@@ -388,7 +388,7 @@ void TestUpgradeJob::identificationWhenThePortWillNotReopen()
 
     QCOMPARE(r.status(), RebootFailed);
     QCOMPARE(r.identRequests(), 0);
-    QVERIFY(!r.outcome.succeeded);
+    QVERIFY(!r.outcome->succeeded());
     QCOMPARE(r.bench.events.log.last(), QStringLiteral("flash ended"));
 }
 

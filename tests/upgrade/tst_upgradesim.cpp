@@ -36,7 +36,7 @@ void TestUpgradeSim::imageIsFlashedAndTheUnitComesBackWithItsVersion()
     QObject::connect(&line.status, &StatusLine::written,
                      [&](const QString& text) { texts.append(text); });
 
-    QVERIFY(runUpgrade(line.context).succeeded);
+    QVERIFY(runUpgrade(line.context).succeeded());
 
     QCOMPARE(line.status.text(), QStringLiteral("Completed successfully"));
     QCOMPARE(texts.count(QStringLiteral("Programming...please wait...0%")), 1);
@@ -59,7 +59,7 @@ void TestUpgradeSim::refusedRecordEndsTheRun()
     line.prompts.openAnswers.append(
         files.write(QStringLiteral("upgrade.bin"), workingImage(1000, "Zelto-Control V 6.02")));
 
-    QVERIFY(!runUpgrade(line.context).succeeded);
+    QVERIFY(!runUpgrade(line.context).succeeded());
 
     QCOMPARE(line.status.text(), QStringLiteral("ERROR: Flash download fail"));
     QCOMPARE(line.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
