@@ -88,8 +88,7 @@ QMap<int, QMap<int, QByteArray>> restoredValues(const Side& side, const Side& ot
 
 } // namespace
 
-Result<Comparison> compareBackupFolders(const QString& dirA, const QString& dirB,
-                                        bool recipesOnly)
+Result<Comparison> compareBackupFolders(const QString& dirA, const QString& dirB, bool recipesOnly)
 {
     const Result<Side> a = readFolder(dirA, recipesOnly);
     if (!a) {

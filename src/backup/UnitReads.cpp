@@ -89,10 +89,11 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     const int last = first + t.SystemParamCount - 1;
     for (int p = first; p <= last; ++p) {
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
+        const QString failure =
+            QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job);
         QByteArray value;
-        const Result<Read> read = readParameter(
-            ctx, commands::readSystemParameter(p),
-            QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job), value);
+        const Result<Read> read =
+            readParameter(ctx, commands::readSystemParameter(p), failure, value);
         reads.done();
         if (!read) {
             failed = failWith(ctx, read.failure());
@@ -151,11 +152,13 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         QList<QByteArray> values;
         for (int i = 0; i < t.RecipeParamCount; ++i) {
             const int p = t.RecipeParamNumbers[i];
+            const QString failure = QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
+                                        .arg(r)
+                                        .arg(p)
+                                        .arg(job);
             QByteArray value;
-            const Result<Read> read = readParameter(
-                ctx, commands::readRecipeParameter(r, p),
-                QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled").arg(r).arg(p).arg(job),
-                value);
+            const Result<Read> read =
+                readParameter(ctx, commands::readRecipeParameter(r, p), failure, value);
             reads.done();
             if (!read) {
                 return fail(read.failure());

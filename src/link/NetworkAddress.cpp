@@ -44,8 +44,8 @@ Result<void> parseHost(const QString& host, bool bracketed)
     }
     if (host.contains(QLatin1Char(':'))) {
         return malformed(QStringLiteral("the IPv6 address \"%1\" must stand in brackets, as in "
-                                          "[%1]")
-                               .arg(host));
+                                        "[%1]")
+                             .arg(host));
     }
     if (isDottedNumbers(host)) {
         const QHostAddress ip(host);
@@ -72,7 +72,7 @@ Result<NetworkAddress> NetworkAddress::parse(const QString& text)
     const qsizetype schemeEnd = text.indexOf(SchemeEnd);
     if (schemeEnd < 0) {
         return malformed(QStringLiteral("a network address begins with rfc2217://, tcp:// or "
-                                   "socket://"));
+                                        "socket://"));
     }
     NetworkAddress address;
     const QString scheme = text.left(schemeEnd).toLower();
@@ -81,8 +81,9 @@ Result<NetworkAddress> NetworkAddress::parse(const QString& text)
     } else if (scheme == QLatin1String("tcp") || scheme == QLatin1String("socket")) {
         address.protocol = Protocol::Raw;
     } else {
-        return malformed(QStringLiteral("unknown kind \"%1://\": use rfc2217://, tcp:// or socket://")
-                        .arg(text.left(schemeEnd)));
+        return malformed(
+            QStringLiteral("unknown kind \"%1://\": use rfc2217://, tcp:// or socket://")
+                .arg(text.left(schemeEnd)));
     }
 
     QString rest = text.mid(schemeEnd + SchemeEnd.size());
@@ -123,7 +124,8 @@ Result<NetworkAddress> NetworkAddress::parse(const QString& text)
     const bool digits = !portText.isEmpty() && std::all_of(portText.begin(), portText.end(),
                                                            [](QChar c) { return c.isDigit(); });
     if (!digits || !ok || port < 1 || port > 65535) {
-        return malformed(QStringLiteral("the port \"%1\" is no number from 1 to 65535").arg(portText));
+        return malformed(
+            QStringLiteral("the port \"%1\" is no number from 1 to 65535").arg(portText));
     }
     address.host = host;
     address.port = quint16(port);

@@ -54,7 +54,7 @@ private slots:
             QVERIFY2(made, qPrintable(whyNot(made)));
             paths << *made;
             HistoryEntry e{*made, HistoryKind::Incomplete, t, "Zelto-Control V 5.10",
-                           "1-3",  {"Recipes.ZC5"}};
+                           "1-3", {"Recipes.ZC5"}};
             QVERIFY(writeEntryFile(e));
         }
         QCOMPARE(QFileInfo(paths[0]).fileName(), QStringLiteral("2026-12-01 08.05.09"));

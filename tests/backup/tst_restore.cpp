@@ -341,7 +341,8 @@ void TestRestore::backupThenRestoreGivesTheSameUnit()
     SimPeer sourceUnit(zsim::UnitState::makeDefault(true, 4));
     source.port.setPeer(&sourceUnit);
     QTemporaryDir dir;
-    QVERIFY(runBackup(source.context, {dir.path(), false, [](int) { return true; }, 99}).succeeded());
+    QVERIFY(
+        runBackup(source.context, {dir.path(), false, [](int) { return true; }, 99}).succeeded());
     QCOMPARE(source.status.text(), QStringLiteral("Finished"));
 
     // ... and restore it into a unit that holds other settings.

@@ -41,7 +41,7 @@ struct JobCase
 // What each side saw of the job.
 struct Seen
 {
-    std::optional<JobOutcome> outcome; // once it has run
+    std::optional<JobOutcome> outcome;
     QString status;       // the status line at the end (window)
     int exitStatus = -1;  // zcv
     QString errors;       // zcv's standard error
@@ -187,8 +187,8 @@ void TestFailureKinds::sameKindAndTextThroughBothFrontEnds_data()
     c.job = [](JobContext& ctx, const QString&) { return runRecipeReport(ctx); };
     QTest::newRow("cancelled report") << c << std::optional(FailureKind::Cancelled) << QString();
     c.job = [](JobContext& ctx, const QString&) { return downloadMixLog(ctx); };
-    QTest::newRow("cancelled mix log") << c << std::optional(FailureKind::Cancelled)
-                                       << "Invalid filename - download aborted";
+    QTest::newRow("cancelled mix log")
+        << c << std::optional(FailureKind::Cancelled) << "Invalid filename - download aborted";
 }
 
 void TestFailureKinds::sameKindAndTextThroughBothFrontEnds()
