@@ -106,17 +106,18 @@ private:
 } // namespace
 
 JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads,
-                        const QString& intoFile)
+                        const QString& intoFile, const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, SystemFileName, intoFile, false);
-    return readSystemParameters(ctx, file, reads, Backup);
+    return readSystemParameters(ctx, file, reads, Backup, known);
 }
 
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
-                         qint16 recipeLimit, JobSteps& reads, const QString& intoFile)
+                         qint16 recipeLimit, JobSteps& reads, const QString& intoFile,
+                         const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, RecipeFileName, intoFile, true);
-    return readRecipes(ctx, file, chosen, recipeLimit, reads, Backup);
+    return readRecipes(ctx, file, chosen, recipeLimit, reads, Backup, known);
 }
 
 } // namespace zcv

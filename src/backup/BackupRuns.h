@@ -12,10 +12,11 @@ namespace zcv {
 
 // Reads the system parameters 101 to 146 into System.ZC5 in folder.
 JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads,
-                        const QString& intoFile = {});
+                        const QString& intoFile = {}, const KnownIdent& known = std::nullopt);
 
 // Reads the chosen recipes, up to recipeLimit, into Recipes.ZC5 in folder.
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
-                         qint16 recipeLimit, JobSteps& reads, const QString& intoFile = {});
+                         qint16 recipeLimit, JobSteps& reads, const QString& intoFile = {},
+                         const KnownIdent& known = std::nullopt);
 
 } // namespace zcv

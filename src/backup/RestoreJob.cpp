@@ -23,6 +23,8 @@ public:
                                   p.totalIsUpperBound, p.detail));
     }
     void progressDots(bool running) override { job_.progressDots(running); }
+    // The part begins later than planned: after more steps of the job than it was told.
+    void setBefore(qint64 before) { before_ = before; }
 
 private:
     JobEvents& job_;
@@ -35,17 +37,23 @@ private:
 
 JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFiles& files)
 {
-    const TransferModeScope transfer(ctx.link, request.mode);
-    ctx.status.clear();
     const qint64 writes = files.system.restoreSteps() + files.recipes.restoreSteps();
-    const SnapshotReads reads =
-        request.snapshot ? snapshotReadsFor(files, request.recipesOnly) : SnapshotReads{};
-    qint64 read = 0;
-    if (!reads.isEmpty()) {
+    PartOfJob restorePart(ctx.events, QString(), 0, 0);
+    JobSteps steps(restorePart, writes);
+    if (!request.snapshot) {
+        return runRestore(ctx, files, request.recipesOnly, request.mode, steps);
+    }
+    // The unit has answered the restore's first identification, so it is known what the restore
+    // overwrites there (nothing, in a unit that cannot take the file): that is read first.
+    const auto snapshot = [&](const QByteArray& ident) {
+        const SnapshotReads reads = snapshotReadsFor(files, request.recipesOnly, ident);
+        if (reads.isEmpty()) {
+            return JobOutcome::success(QString());
+        }
         PartOfJob snapshotPart(ctx.events, QStringLiteral("Snapshot: "), 0, writes);
         const QList<int> recipes = reads.recipes;
         const qint16 limit = recipes.isEmpty() ? 0 : qint16(recipes.last());
-        JobSteps steps = plannedReads(
+        JobSteps readSteps = plannedReads(
             snapshotPart, !reads.system, [recipes](int r) { return recipes.contains(r); }, limit);
         // The snapshot writes into the backup folder's history: no backup may replace files
         // there meanwhile.
@@ -53,16 +61,14 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
         if (lock.tryLock() == BackupFolderLock::Attempt::Held) {
             return failWith(ctx, folderInUse(lock.holder(), QStringLiteral("Restore")));
         }
-        const JobOutcome snapshot = takeRestoreSnapshot(ctx, request.folder, reads, steps);
-        if (!snapshot.succeeded()) {
-            return snapshot;
+        JobOutcome taken = takeRestoreSnapshot(ctx, request.folder, reads, readSteps, ident);
+        if (taken.succeeded()) {
+            restorePart.setBefore(readSteps.progress().done);
+            ctx.status.clear();
         }
-        read = steps.progress().done;
-        ctx.status.clear();
-    }
-    PartOfJob restorePart(ctx.events, QString(), read, 0);
-    JobSteps steps(restorePart, writes);
-    return runRestore(ctx, files, request.recipesOnly, request.mode, steps);
+        return taken;
+    };
+    return runRestore(ctx, files, request.recipesOnly, request.mode, steps, snapshot);
 }
 
 JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request)

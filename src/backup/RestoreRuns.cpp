@@ -133,20 +133,35 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
     return finished.value();
 }
 
+// Each run identifies the unit, plans its writes from the reply, lets beforeWrites (when
+// given) have its say, and then sends the plan.
+JobOutcome sendAfter(JobContext& ctx, const QByteArray& ident, const BackupFileValues& file,
+                     JobSteps& steps, std::optional<RestorePlan>& sent,
+                     const BeforeFirstWrite& beforeWrites)
+{
+    sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
+    if (beforeWrites) {
+        if (JobOutcome before = beforeWrites(ident); !before.succeeded()) {
+            return before;
+        }
+    }
+    return sendPlan(ctx, *sent, steps);
+}
+
 JobOutcome restoreRecipesFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
-                              std::optional<RestorePlan>& sent)
+                              std::optional<RestorePlan>& sent,
+                              const BeforeFirstWrite& beforeWrites = {})
 {
     if (!file.found) {
         return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
     }
     ctx.status.clear();
-    const QByteArray ident = identify(ctx);
-    sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
-    return sendPlan(ctx, *sent, steps);
+    return sendAfter(ctx, identify(ctx), file, steps, sent, beforeWrites);
 }
 
 JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
-                             std::optional<RestorePlan>& sent)
+                             std::optional<RestorePlan>& sent,
+                             const BeforeFirstWrite& beforeWrites = {})
 {
     if (!file.found) {
         return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
@@ -157,8 +172,7 @@ JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobS
     for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z'); ++i) {
         ident = identify(ctx);
     }
-    sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
-    return sendPlan(ctx, *sent, steps);
+    return sendAfter(ctx, ident, file, steps, sent, beforeWrites);
 }
 
 BackupFileValues readFile(const QString& folder, const char* fileName, Clock& clock)
@@ -213,15 +227,17 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
 }
 
 JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode,
-                      JobSteps& steps)
+                      JobSteps& steps, const BeforeFirstWrite& beforeWrites)
 {
     const TransferModeScope transfer(ctx.link, mode);
     ctx.status.clear();
-    if (!recipesOnly) {
-        const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan);
-        if (!system.succeeded()) {
-            return system;
-        }
+    if (recipesOnly) {
+        return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan, beforeWrites);
+    }
+    const JobOutcome system =
+        restoreSystemFrom(ctx, files.system, steps, files.systemPlan, beforeWrites);
+    if (!system.succeeded()) {
+        return system;
     }
     return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan);
 }

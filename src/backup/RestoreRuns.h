@@ -6,6 +6,7 @@
 #include "app/JobContext.h"
 #include "app/JobSteps.h"
 
+#include <functional>
 #include <optional>
 
 namespace zcv {
@@ -38,10 +39,16 @@ struct RestoreFiles
 
 RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& clock);
 
+// What a restore does once its first run has identified the unit, before anything is written
+// (the snapshot): it gets the identification reply. A failure ends the restore there.
+using BeforeFirstWrite = std::function<JobOutcome(const QByteArray& ident)>;
+
 // runRestore on files read before.
 JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode);
-// The same, each value written a step of steps.
+// The same, each value written a step of steps, and beforeWrites (when given) called between
+// the first identification and the first write. A run that ends before it identifies the unit
+// (a missing file) does not call it.
 JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, TransferMode mode,
-                      JobSteps& steps);
+                      JobSteps& steps, const BeforeFirstWrite& beforeWrites = {});
 
 } // namespace zcv

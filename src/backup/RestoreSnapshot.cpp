@@ -2,6 +2,7 @@
 
 #include "BackupHistory.h"
 #include "BackupRuns.h"
+#include "Identification.h"
 
 #include <QDir>
 
@@ -10,11 +11,9 @@
 namespace zcv {
 namespace {
 
-QList<int> writtenRecipes(const BackupFileValues& file)
+RestorePlan planFor(const BackupFileValues& file, const QByteArray& ident)
 {
-    QList<int> recipes = RestorePlan(file, RestoreMode::Plain).overwrites().keys();
-    recipes.removeAll(0);
-    return recipes;
+    return RestorePlan(file, restoreModeFor(file.newFormat, NewUnit(ident)));
 }
 
 // An entry being filled. Unless it is kept, it goes again however the snapshot is left (a
@@ -55,18 +54,19 @@ private:
 
 } // namespace
 
-SnapshotReads snapshotReadsFor(const RestoreFiles& files, bool recipesOnly)
+SnapshotReads snapshotReadsFor(const RestoreFiles& files, bool recipesOnly, const QByteArray& ident)
 {
     SnapshotReads reads;
     bool recipeRunWrites = recipesOnly;
     if (!recipesOnly && files.system.found) {
-        const RestorePlan plan(files.system, RestoreMode::Plain);
+        const RestorePlan plan = planFor(files.system, ident);
         reads.system = plan.overwrites().contains(0);
         // A system run that stops at a refusal ends the restore before the recipe run.
         recipeRunWrites = !plan.refusal();
     }
     if (recipeRunWrites && files.recipes.found) {
-        reads.recipes = writtenRecipes(files.recipes);
+        reads.recipes = planFor(files.recipes, ident).overwrites().keys();
+        reads.recipes.removeAll(0);
     }
     return reads;
 }
@@ -77,7 +77,7 @@ QString snapshotFailedText()
 }
 
 JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const SnapshotReads& reads,
-                               JobSteps& steps)
+                               JobSteps& steps, const QByteArray& ident)
 {
     HistoryEntry entry;
     entry.kind = HistoryKind::BeforeRestore;
@@ -91,7 +91,7 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
 
     const auto failed = [&](FailureKind kind) { return failWith(ctx, kind, snapshotFailedText()); };
     if (reads.system) {
-        const JobOutcome system = BackupSystem(ctx, underway.path(), steps);
+        const JobOutcome system = BackupSystem(ctx, underway.path(), steps, {}, ident);
         if (const std::optional<FailureKind> kind = system.kind()) {
             return failed(*kind);
         }
@@ -100,7 +100,8 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
         const QList<int> chosen = reads.recipes;
         const qint16 limit = qint16(*std::max_element(chosen.cbegin(), chosen.cend()));
         const JobOutcome recipes = BackupRecipes(
-            ctx, underway.path(), [chosen](int r) { return chosen.contains(r); }, limit, steps);
+            ctx, underway.path(), [chosen](int r) { return chosen.contains(r); }, limit, steps, {},
+            ident);
         if (const std::optional<FailureKind> kind = recipes.kind()) {
             return failed(*kind);
         }

@@ -49,6 +49,16 @@ Result<void> available(const Identification& id, bool busyEndsTheRun, const QStr
     return {};
 }
 
+Identification identifyUnlessKnown(JobContext& ctx, const KnownIdent& known)
+{
+    if (known) {
+        Identification id;
+        id.reply = *known;
+        return id;
+    }
+    return identifyForBackup(ctx);
+}
+
 } // namespace
 
 JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& chosen,
@@ -66,14 +76,14 @@ JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& c
 }
 
 JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
-                                const QString& job)
+                                const QString& job, const KnownIdent& known)
 {
     const ParameterTables& t = parameterTables();
     if (const Result<void> prepared = sink.prepare(); !prepared) {
         return failWith(ctx, prepared.failure());
     }
     reads.beginStage(QStringLiteral("System parameters"));
-    const Identification id = identifyForBackup(ctx);
+    const Identification id = identifyUnlessKnown(ctx, known);
     if (const Result<void> there = available(id, false, job); !there) {
         sink.abandon();
         return failWith(ctx, there.failure());
@@ -116,7 +126,8 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
 }
 
 JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
-                       qint16 recipeLimit, JobSteps& reads, const QString& job)
+                       qint16 recipeLimit, JobSteps& reads, const QString& job,
+                       const KnownIdent& known)
 {
     const ParameterTables& t = parameterTables();
     // The dots run from the start of the run until just before its last text.
@@ -133,7 +144,7 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         return fail(prepared.failure());
     }
     reads.beginStage(QStringLiteral("Recipes"));
-    const Identification id = identifyForBackup(ctx);
+    const Identification id = identifyUnlessKnown(ctx, known);
     if (const Result<void> there = available(id, true, job); !there) {
         sink.abandon();
         return fail(there.failure());

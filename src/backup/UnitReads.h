@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace zcv {
 
@@ -38,15 +39,20 @@ public:
 JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& chosen,
                       qint16 recipeLimit);
 
+// The unit's identification reply when the caller has it already: the run sends no "*3" of its
+// own and goes on from that reply.
+using KnownIdent = std::optional<QByteArray>;
+
 // The backup's system run: identifies the unit and reads the system parameters 101 to 146 into
 // the sink. job names the run in its failure texts ("Backup" gives "Error - parameter 120 -
 // Backup cancelled"). Each read is a step of reads.
 JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
-                                const QString& job);
+                                const QString& job, const KnownIdent& known = std::nullopt);
 
 // The backup's recipe run: identifies the unit and reads the chosen recipes, up to recipeLimit,
 // into the sink.
 JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
-                       qint16 recipeLimit, JobSteps& reads, const QString& job);
+                       qint16 recipeLimit, JobSteps& reads, const QString& job,
+                       const KnownIdent& known = std::nullopt);
 
 } // namespace zcv

@@ -86,6 +86,10 @@ private slots:
     void closingMidSnapshotLeavesNoEntry();
     void nothingToOverwriteTakesNoSnapshot_data();
     void nothingToOverwriteTakesNoSnapshot();
+    void snapshotFollowsTheRestoresIdentification_data();
+    void snapshotFollowsTheRestoresIdentification();
+    void unitThatRefusesTheFileIsNotRead_data();
+    void unitThatRefusesTheFileIsNotRead();
 };
 
 void TestRestoreSnapshot::snapshotHoldsWhatTheRestoreOverwrites_data()
@@ -236,6 +240,62 @@ void TestRestoreSnapshot::nothingToOverwriteTakesNoSnapshot()
     QVERIFY(!QFileInfo::exists(dir.filePath(HistoryFolderName)));
     // No read went out before the writes.
     QVERIFY(!b.peer.unit().linesHeard().contains("# R 1 4"));
+}
+
+void TestRestoreSnapshot::snapshotFollowsTheRestoresIdentification_data()
+{
+    QTest::addColumn<bool>("recipesOnly");
+    QTest::addColumn<QByteArray>("firstRead");
+    QTest::newRow("full") << false << QByteArray("# R 0 101");
+    QTest::newRow("recipes only") << true << QByteArray("# R 1 4");
+}
+
+// The restore's own "*3" identifies the unit for the snapshot too: its reads follow at once,
+// and the writes after them.
+void TestRestoreSnapshot::snapshotFollowsTheRestoresIdentification()
+{
+    QFETCH(bool, recipesOnly);
+    QFETCH(QByteArray, firstRead);
+    QTemporaryDir dir;
+    backUp(restoredUnit(), dir.path(), all(), recipesOnly);
+    UnitBench b(zsim::UnitState::makeDefault(true, 2));
+    QVERIFY(runRestore(b.context, {dir.path(), recipesOnly}).succeeded());
+
+    const QList<QByteArray> heard = b.peer.unit().linesHeard();
+    const qsizetype firstWrite = heard.indexOf(b.peer.writesHeard().first());
+    QCOMPARE(heard.mid(0, 2), QList<QByteArray>({"*3", firstRead}));
+    QCOMPARE(heard.mid(0, firstWrite).count("*3"), 1);
+    QCOMPARE(readHistory(dir.path()).size(), 1);
+}
+
+void TestRestoreSnapshot::unitThatRefusesTheFileIsNotRead_data()
+{
+    QTest::addColumn<bool>("recipesOnly");
+    QTest::addColumn<TransferMode>("mode");
+    QTest::newRow("full, paced") << false << TransferMode::Paced;
+    QTest::newRow("full, fast") << false << TransferMode::Fast;
+    QTest::newRow("recipes only, fast") << true << TransferMode::Fast;
+}
+
+// A current backup and an earlier-generation unit: the unit identifies itself, the restore
+// refuses, and that is all it sends. Nothing was overwritten, so nothing was read before.
+void TestRestoreSnapshot::unitThatRefusesTheFileIsNotRead()
+{
+    QFETCH(bool, recipesOnly);
+    QFETCH(TransferMode, mode);
+    QTemporaryDir dir;
+    backUp(restoredUnit(), dir.path(), all(), recipesOnly);
+    UnitBench b(zsim::UnitState::makeDefault(false, 2));
+    RestoreRequest request{dir.path(), recipesOnly};
+    request.mode = mode;
+
+    const qint64 start = b.clock.nowMs();
+    const JobOutcome outcome = runRestore(b.context, request);
+    QCOMPARE(outcome.text(), QStringLiteral("Please Upgrade ZC05 Unit"));
+    QCOMPARE(outcome.kind(), FailureKind::WrongUnit);
+    QCOMPARE(b.peer.unit().linesHeard(), QList<QByteArray>({"*3"}));
+    QVERIFY2(b.clock.nowMs() - start < 1000, qPrintable(QString::number(b.clock.nowMs() - start)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(HistoryFolderName)));
 }
 
 QTEST_GUILESS_MAIN(TestRestoreSnapshot)
