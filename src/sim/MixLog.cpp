@@ -13,7 +13,7 @@ QByteArray hundredths(int value)
     return QByteArray::number(value / 100.0, 'f', 2);
 }
 
-QByteArray batchRecord(int batch, bool emptyCells)
+QByteArray batchRecord(int batch, MixLogStyle style)
 {
     const int recipe = 1 + batch % 10;
     const int dry = 250 + (batch * 37) % 300;     // dry moisture, hundredths of a per cent
@@ -24,8 +24,11 @@ QByteArray batchRecord(int batch, bool emptyCells)
     const int trim = (batch % 5) - 2;             // tenths
     const char* const methods[] = {"Auto", "Preset", "Calc"};
     QList<QByteArray> fields{
-        QByteArray::number(batch).rightJustified(4, '0') + '/' +
-            QByteArray::number(recipe).rightJustified(2, '0') + ' ' + methods[batch % 3],
+        style.paddedNumbers
+            ? QByteArray::number(batch).rightJustified(4, ' ') + '/' +
+                  QByteArray::number(recipe).rightJustified(3, ' ') + ' ' + methods[batch % 3]
+            : QByteArray::number(batch).rightJustified(4, '0') + '/' +
+                  QByteArray::number(recipe).rightJustified(2, '0') + ' ' + methods[batch % 3],
         hundredths(dry),
         hundredths(target),
         hundredths(reached),
@@ -46,7 +49,7 @@ QByteArray batchRecord(int batch, bool emptyCells)
         hundredths(batch % 17),
         hundredths(batch % 11),
     };
-    if (emptyCells) {
+    if (style.emptyCells) {
         constexpr int CalcTarget = 2;
         constexpr int Final = 3;
         constexpr int TotalWater = 7;
@@ -61,11 +64,11 @@ QByteArray batchRecord(int batch, bool emptyCells)
 
 } // namespace
 
-MixLogRecords makeMixLog(int count, bool emptyCells)
+MixLogRecords makeMixLog(int count, MixLogStyle style)
 {
     MixLogRecords records;
     for (int batch = 1; batch <= count; ++batch) {
-        records.append(batchRecord(batch, emptyCells));
+        records.append(batchRecord(batch, style));
     }
     return records;
 }

@@ -27,7 +27,7 @@ struct Given
     std::optional<QByteArray> ident;
     QString mixLogPath;
     qint64 mixLogRecords = 20;
-    bool mixLogEmptyCells = false;
+    MixLogStyle mixLogStyle;
 };
 
 // Takes one value of an option (flags get an empty one); false when it is not of the
@@ -296,7 +296,14 @@ QList<OptionRow> optionTable()
          {},
          {},
          {},
-         flag([](Given& g) { g.mixLogEmptyCells = true; })},
+         flag([](Given& g) { g.mixLogStyle.emptyCells = true; })},
+        {"mix-log-padded",
+         "Pad the batch and recipe numbers of the generated records with blanks, as in \"   "
+         "7/  2 Auto\", rather than with zeros.",
+         {},
+         {},
+         {},
+         flag([](Given& g) { g.mixLogStyle.paddedNumbers = true; })},
     };
 }
 
@@ -328,7 +335,7 @@ std::optional<SimExit> makeUnit(Given& given, const QStringList& setTexts)
         unit.state.ident = *given.ident;
     }
     if (given.mixLogPath.isEmpty()) {
-        unit.mixLog = makeMixLog(int(given.mixLogRecords), given.mixLogEmptyCells);
+        unit.mixLog = makeMixLog(int(given.mixLogRecords), given.mixLogStyle);
     } else if (QString error; !loadMixLog(given.mixLogPath, unit.mixLog, &error)) {
         return SimExit{
             1, QStringLiteral("zcv-sim: cannot read %1: %2\n").arg(given.mixLogPath, error)};

@@ -84,7 +84,7 @@ void TestMixLogDataLine::logSentTwiceGivesEachBatchOnce()
     QCOMPARE(exported.exitCode, 0);
     QCOMPARE(exported.err, counts);
     QByteArray rows;
-    for (const QByteArray& record : zsim::makeMixLog(Records, true)) {
+    for (const QByteArray& record : zsim::makeMixLog(Records, {.emptyCells = true})) {
         rows += semicolonRow(record);
     }
     const QByteArray csv = readFile(csvPath);

@@ -269,7 +269,7 @@ void TestMixLogReader::filesOverTheLimitAreRefused()
 // twice into one file: every record once, without its line feed, empty cells empty.
 void TestMixLogReader::crLfUnitDownloadedTwice()
 {
-    const QList<QByteArray> records = zsim::makeMixLog(12, true);
+    const QList<QByteArray> records = zsim::makeMixLog(12, {.emptyCells = true});
     TestBench bench;
     SimPeer peer;
     peer.unit().mixLog() = records;

@@ -250,7 +250,8 @@ void TestSimOptions::configuration()
                                 "--link",
                                 "/tmp/ttyX",
                                 "--mix-log-records",
-                                "5",
+                                "8",
+                                "--mix-log-padded",
                                 "--trace",
                                 "t.txt"});
     QVERIFY(std::holds_alternative<SimConfig>(result));
@@ -269,7 +270,8 @@ void TestSimOptions::configuration()
     QCOMPARE(c.unit.faults.noise, QByteArray(1, '\0'));
     QVERIFY(c.unit.faults.crlf && !c.unit.faults.silent && !c.unit.faults.noTerminator);
     QCOMPARE(c.unit.charTimeUs, 521);
-    QCOMPARE(c.unit.mixLog.size(), 5);
+    QCOMPARE(c.unit.mixLog.size(), 8);
+    QVERIFY2(c.unit.mixLog[6].startsWith("   7/  8 Preset\t"), c.unit.mixLog[6].constData());
     QCOMPARE(c.flash.faults.size(), 1);
     QCOMPARE(c.flash.bootMs, 200);
     QCOMPARE(c.vanishAfterMs, 4000);
@@ -282,6 +284,7 @@ void TestSimOptions::configuration()
     QCOMPARE(plain.unit.state.ident,
              UnitState::makeDefault(true, 10).ident); // the current generation's
     QCOMPARE(plain.unit.mixLog.size(), 20);
+    QVERIFY2(plain.unit.mixLog[6].startsWith("0007/08 Preset\t"), plain.unit.mixLog[6].constData());
     QCOMPARE(plain.unit.charTimeUs, 1042);
     QCOMPARE(plain.flash.bootMs, 6000);
     QVERIFY(plain.unit.faults.at.isEmpty() && plain.linkPath.isEmpty());
