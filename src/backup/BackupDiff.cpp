@@ -22,7 +22,7 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-Failure unreadable(const QString& text)
+Failure unreadableSide(const QString& text)
 {
     return {FailureKind::BadFile, text};
 }
@@ -33,10 +33,10 @@ Result<BackupFileValues> readSide(const QString& dir, const char* fileName)
     BackupFileValues file = readBackupFileValues(dir, fileName, [] {});
     const QString path = shownPath(backupFilePath(dir, fileName));
     if (!file.found) {
-        return unreadable(QStringLiteral("Cannot read %1").arg(path));
+        return unreadableSide(QStringLiteral("Cannot read %1").arg(path));
     }
     if (const auto damage = damageOf(file)) {
-        return unreadable(QStringLiteral("Cannot read %1: %2").arg(path, damage->why));
+        return unreadableSide(QStringLiteral("Cannot read %1: %2").arg(path, damage->why));
     }
     return file;
 }
@@ -45,7 +45,7 @@ Result<Side> readFolder(const QString& dir, bool recipesOnly)
 {
     const QFileInfo info(dir);
     if (!info.isDir() || !info.isReadable() || !QDir(dir).isReadable()) {
-        return unreadable(QStringLiteral("Cannot read folder %1").arg(shownPath(dir)));
+        return unreadableSide(QStringLiteral("Cannot read folder %1").arg(shownPath(dir)));
     }
     Side side;
     if (!recipesOnly) {

@@ -29,19 +29,6 @@ QString entryValue(const QList<QByteArray>& lines, const char* key)
     return {};
 }
 
-QByteArray firstLineOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QByteArray line = f.readLine(512);
-    while (line.endsWith('\n') || line.endsWith('\r')) {
-        line.chop(1);
-    }
-    return line;
-}
-
 } // namespace
 
 QString historyKindText(HistoryKind kind)
@@ -125,6 +112,19 @@ Result<QString> createEntryFolder(const QString& folder, const QDateTime& time)
     return Failure{FailureKind::DiskWrite, QStringLiteral("too many entries named %1").arg(base)};
 }
 
+QByteArray firstLineOfFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray line = f.readLine(512);
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
 QString unitOfHeaderLine(const QByteArray& firstLine)
 {
     // The date and the time each start a print zone after a blank and are shorter than one
@@ -169,7 +169,7 @@ HistoryEntry describeBackupFiles(const QString& dir)
         }
         entry.files << QLatin1String(name);
         if (entry.unit.isEmpty()) {
-            entry.unit = unitOfHeaderLine(firstLineOf(path));
+            entry.unit = unitOfHeaderLine(firstLineOfFile(path));
         }
     }
     if (entry.files.contains(QLatin1String(RecipeFileName))) {

@@ -56,6 +56,9 @@ HistoryEntry describeBackupFiles(const QString& dir);
 
 // The identification at the head of a backup file's first line, without its date and time.
 QString unitOfHeaderLine(const QByteArray& firstLine);
+// The first line of the file at path, without its line end (at most 512 bytes); empty when it
+// cannot be read.
+QByteArray firstLineOfFile(const QString& path);
 
 // "1-3,7" for 1, 2, 3, 7.
 QString recipeRangesText(QList<int> recipes);

@@ -10,7 +10,7 @@
 namespace zcv {
 namespace {
 
-const QString Backup = QStringLiteral("Backup");
+const QString BackupRunsJob = QStringLiteral("Backup");
 
 // A backup file as the runs write it: created with its header and label lines, then opened
 // again for the marker and value lines. Every write is checked, so a full disk or a vanished
@@ -109,7 +109,7 @@ JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads,
                         const QString& intoFile, const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, SystemFileName, intoFile, false);
-    return readSystemParameters(ctx, file, reads, Backup, known);
+    return readSystemParameters(ctx, file, reads, BackupRunsJob, known);
 }
 
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
@@ -117,7 +117,7 @@ JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeCho
                          const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, RecipeFileName, intoFile, true);
-    return readRecipes(ctx, file, chosen, recipeLimit, reads, Backup, known);
+    return readRecipes(ctx, file, chosen, recipeLimit, reads, BackupRunsJob, known);
 }
 
 } // namespace zcv

@@ -15,7 +15,7 @@ QString cell(const QString& text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-Failure unreadable(const QString& path)
+Failure unreadableFolder(const QString& path)
 {
     return {FailureKind::BadFile,
             QStringLiteral("cannot read the folder %1").arg(QDir::toNativeSeparators(path))};
@@ -45,11 +45,11 @@ Result<HistoryListing> listBackupHistory(const QString& folder)
 {
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable() || !QDir(folder).isReadable()) {
-        return unreadable(folder);
+        return unreadableFolder(folder);
     }
     const QFileInfo history(historyDir(folder));
     if (history.exists() && (!history.isDir() || !history.isReadable())) {
-        return unreadable(history.filePath());
+        return unreadableFolder(history.filePath());
     }
     HistoryListing listing;
     listing.settled = settle(folder);

@@ -17,15 +17,6 @@ namespace {
 // Far above a sound Recipes.ZC5 (99 lines of 26 values): what is larger is no earlier backup.
 constexpr qint64 MaxEarlierFileSize = 1024 * 1024;
 
-QByteArray firstLineOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return f.readLine(512);
-}
-
 } // namespace
 
 JobSteps::LikelyTotal likelyBackupReads(const QString& folder, bool recipesOnly,
@@ -38,7 +29,7 @@ JobSteps::LikelyTotal likelyBackupReads(const QString& folder, bool recipesOnly,
     if (!info.isFile() || info.size() > MaxEarlierFileSize) {
         return {};
     }
-    const QString unit = unitOfHeaderLine(firstLineOf(path).trimmed());
+    const QString unit = unitOfHeaderLine(firstLineOfFile(path).trimmed());
     if (unit.isEmpty()) {
         return {};
     }

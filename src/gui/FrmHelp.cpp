@@ -11,7 +11,7 @@
 namespace zcv::gui {
 namespace {
 
-const QSize OuterSize = twipSize(9090, 7305);
+const QSize HelpOuterSize = twipSize(9090, 7305);
 
 } // namespace
 
@@ -28,7 +28,7 @@ FrmHelp::FrmHelp() : QWidget(nullptr, fixedBorderFlags())
 
 void FrmHelp::Form_Load(const QString& helpPath, QPoint topLeft)
 {
-    setFixedOuterSize(this, OuterSize);
+    setFixedOuterSize(this, HelpOuterSize);
     move(topLeft);
     setWindowTitle(QStringLiteral("Zelto-Control V Utility - Help"));
     show();
@@ -38,7 +38,7 @@ void FrmHelp::Form_Load(const QString& helpPath, QPoint topLeft)
     if (!alive) {
         return;
     }
-    setFixedOuterSize(this, OuterSize); // now that the frame is known
+    setFixedOuterSize(this, HelpOuterSize); // now that the frame is known
     move(topLeft);
 
     QFile file(helpPath);

@@ -33,7 +33,7 @@ namespace {
 
 // The form's outer size, and below its pages a strip for the progress bar of a running job.
 constexpr int ProgressStripTwips = 300;
-const QSize OuterSize = twipSize(8030, 7250 + ProgressStripTwips);
+const QSize MainOuterSize = twipSize(8030, 7250 + ProgressStripTwips);
 const QRect MainTabAt = twipRect(0, 480, 7935, 6135);
 const QRect LblStatusAt = twipRect(960, 0, 6975, 495);
 
@@ -171,7 +171,7 @@ void FrmMain::buildMenus()
 
 void FrmMain::fitIntoFrame()
 {
-    setFixedOuterSize(this, OuterSize);
+    setFixedOuterSize(this, MainOuterSize);
     layout()->activate();
     // A window manager's frame may leave less room than the form was drawn for; the page
     // control then gives up some of its empty bottom edge rather than being cut off.

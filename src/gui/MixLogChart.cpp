@@ -9,7 +9,7 @@
 namespace zcv::gui {
 namespace {
 
-constexpr double Margin = 6;
+constexpr double ChartMargin = 6;
 constexpr double Gap = 4;
 constexpr double SwatchWidth = 16;
 constexpr double LegendSpacing = 14;
@@ -79,10 +79,11 @@ QRectF MixLogChart::plotArea(const QRectF& bounds) const
     const double line = metrics.height();
     const QList<QPointF> legend = legendLayout(bounds);
     const double legendBottom =
-        legend.isEmpty() ? bounds.top() + Margin + line : legend.last().y() + line;
+        legend.isEmpty() ? bounds.top() + ChartMargin + line : legend.last().y() + line;
     // Room for half a batch label right of the last point.
-    const double right = metrics.horizontalAdvance(QStringLiteral("00000")) / 2 + Margin;
-    QRectF plot = bounds.adjusted(Margin + labelWidth + Gap, 0, -right, -(Margin + line + Gap));
+    const double right = metrics.horizontalAdvance(QStringLiteral("00000")) / 2 + ChartMargin;
+    QRectF plot =
+        bounds.adjusted(ChartMargin + labelWidth + Gap, 0, -right, -(ChartMargin + line + Gap));
     plot.setTop(legendBottom + Gap);
     return plot;
 }
@@ -105,11 +106,11 @@ QList<QPointF> MixLogChart::legendLayout(const QRectF& bounds) const
 {
     const double line = QFontMetricsF(font).height();
     QList<QPointF> entries;
-    QPointF at(bounds.left() + Margin, bounds.top() + Margin + line);
+    QPointF at(bounds.left() + ChartMargin, bounds.top() + ChartMargin + line);
     for (const ChartSeries& s : series) {
         const double width = legendEntryWidth(s);
-        if (!entries.isEmpty() && at.x() + width > bounds.right() - Margin) {
-            at = QPointF(bounds.left() + Margin, at.y() + line);
+        if (!entries.isEmpty() && at.x() + width > bounds.right() - ChartMargin) {
+            at = QPointF(bounds.left() + ChartMargin, at.y() + line);
         }
         entries.append(at);
         at.rx() += width + LegendSpacing;
@@ -177,8 +178,9 @@ void MixLogChart::paint(QPainter& painter, const QRectF& bounds) const
     titleFont.setBold(true);
     painter.setFont(titleFont);
     painter.setPen(TextColor);
-    painter.drawText(QRectF(bounds.left() + Margin, bounds.top() + Margin, bounds.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(
+        QRectF(bounds.left() + ChartMargin, bounds.top() + ChartMargin, bounds.width(), line),
+        Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.setFont(font);
     const QList<QPointF> legend = legendLayout(bounds);
     for (qsizetype i = 0; i < series.size(); ++i) {
