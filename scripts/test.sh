@@ -46,6 +46,15 @@ sanitizer_build_and_long_tests() {
     return "$built"
 }
 
+# renice_tree PID: puts a process and everything it has started back at normal priority, so
+# that on a machine busy with other work, the build left at the lowest priority still gets its
+# share once nothing of ours needs the processor. Only root may do so; others keep the priority.
+renice_tree() {
+    local child
+    renice -n 0 -p "$1" >/dev/null 2>&1 || return 0
+    for child in $(pgrep -P "$1" || true); do renice_tree "$child"; done
+}
+
 # end_tree PID: ends a process, then everything it had started.
 end_tree() {
     local children child
@@ -69,6 +78,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$TEST_JOBS"
 
 if [ "$SANITIZE" != 0 ]; then
     echo "The test suite again, under AddressSanitizer and UndefinedBehaviorSanitizer"
+    renice_tree "$ASAN_PID"
     built=0
     wait "$ASAN_PID" || built=$?
     ASAN_PID=
