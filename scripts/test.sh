@@ -23,8 +23,8 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
 
-# The sanitizer build compiles at the lowest priority while the normal suite runs beside it:
-# the suite mostly sleeps, waiting on zcv-sim in real time. The long real-time tests (label
+# The sanitizer build compiles at the lowest priority while the normal suite runs beside it (the
+# suite mostly sleeps, waiting on zcv-sim in real time), and at normal priority once it is done. The long real-time tests (label
 # "long") are built first and run as soon as they are, beside the rest of the build, at normal
 # priority. Their output, then the build's, is shown once the build is done.
 sanitizer_build_and_long_tests() {
