@@ -23,12 +23,12 @@ int parsePortNumber(const QString& text)
 
 } // namespace
 
-ComPortSelection::ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
-                                   const SerialDeviceListing* devices)
-    : link_(link), prompts_(prompts), configPath_(std::move(configPath))
+ComPortSelection::ComPortSelection(LineSession& session, UserPrompts& prompts,
+                                   QString configPath, const SerialDeviceListing* devices)
+    : session_(session), prompts_(prompts), configPath_(std::move(configPath))
 {
     if (devices) {
-        recentDevices_.emplace(*devices, link_.clock());
+        recentDevices_.emplace(*devices, session_.clock());
     }
 }
 
@@ -39,19 +39,11 @@ void ComPortSelection::savePort(int n)
 
 bool ComPortSelection::probe(int n)
 {
-    SerialPort& port = link_.port();
-    port.close();
-    PortSettings settings = port.settings();
-    settings.device = link_.deviceFor(n);
-    if (settings.lineSettings.isEmpty()) {
-        settings.lineSettings = QStringLiteral("9600,N,8,1");
-    }
-    settings.probe = true;
-    const bool opened = port.open(settings);
-    available_[n - 1] = opened;
-    probeErrors_[n - 1] = opened ? QString() : port.errorString();
-    probeFailures_[n - 1] = opened ? OpenFailure() : port.openFailure();
-    return opened;
+    const PortProbe found = session_.probe(n);
+    available_[n - 1] = found.opened;
+    probeErrors_[n - 1] = found.error;
+    probeFailures_[n - 1] = found.failure;
+    return found.opened;
 }
 
 void ComPortSelection::ProbeComPorts()
@@ -68,15 +60,15 @@ void ComPortSelection::SetComPort()
 {
     const QString saved = ReadIniValue(SettingsSection, PortKey, configPath_);
     if (saved.isEmpty()) {
-        link_.setComPortNumber(1);
+        session_.setAddress(PortAddress::com(1));
         savePort(1);
     } else if (const int n = parsePortNumber(saved)) {
-        link_.setComPortNumber(n);
+        session_.setAddress(PortAddress::com(n));
     }
 
     ProbeComPorts();
     if (count_ <= 0) {
-        link_.port().close();
+        session_.closePort();
         emit menuChanged();
         prompts_.inform(QStringLiteral("No com ports - please check comms"));
         return;
@@ -85,13 +77,13 @@ void ComPortSelection::SetComPort()
     for (int i = 1; i <= PortCount; ++i) {
         enabled_[i - 1] = available_[i - 1];
     }
-    const int chosen = link_.comPortNumber();
+    const int chosen = session_.comPortNumber();
     if (chosen >= 1 && chosen <= PortCount && available_[chosen - 1]) {
         checked_ = chosen;
     } else {
         for (int i = 1; i <= PortCount; ++i) {
             if (available_[i - 1]) {
-                link_.setComPortNumber(i);
+                session_.setAddress(PortAddress::com(i));
                 savePort(i);
                 checked_ = i;
                 break;
@@ -100,17 +92,17 @@ void ComPortSelection::SetComPort()
     }
     emit menuChanged();
     // A failure here leaves the port closed without a message.
-    (void)link_.openStanding();
+    (void)session_.reopen();
 }
 
 void ComPortSelection::chooseComPort(int n)
 {
     checked_ = n;
-    link_.setComPortNumber(n);
+    session_.setAddress(PortAddress::com(n));
     emit menuChanged();
     savePort(n);
-    if (!link_.openStanding()) {
-        prompts_.inform(openFailureMessage(n, link_.port().openFailure()));
+    if (!session_.reopen()) {
+        prompts_.inform(openFailureMessage(n, session_.openFailure()));
     }
 }
 
@@ -118,7 +110,7 @@ QString ComPortSelection::openFailureMessage(int n, const OpenFailure& failure) 
 {
     return QStringLiteral("Com %1 could not be opened: %2")
         .arg(n)
-        .arg(adviseOnOpenFailure(failure, deviceListing()).text(link_.deviceFor(n)));
+        .arg(adviseOnOpenFailure(failure, deviceListing()).text(session_.deviceFor(n)));
 }
 
 bool ComPortSelection::assignComPort(int n, const QString& path)
@@ -132,17 +124,17 @@ bool ComPortSelection::assignComPort(int n, const QString& path)
     OpenFailure failure;
     if (checked_ == n) {
         // The chosen port moves to its new device.
-        opened = link_.openStanding().ok();
-        failure = link_.port().openFailure();
+        opened = session_.reopen().ok();
+        failure = session_.openFailure();
         available_[n - 1] = opened;
     } else {
         // Probed as at start-up; the chosen port is open again afterwards.
-        const bool reopen = link_.port().isOpen();
+        const bool reopen = session_.portOpen();
         opened = probe(n);
-        failure = link_.port().openFailure();
-        link_.port().close();
+        failure = probeFailures_[n - 1];
+        session_.closePort();
         if (reopen) {
-            (void)link_.openStanding(); // one that does not open again shows at the next job
+            (void)session_.reopen(); // one that does not open again shows at the next job
         }
     }
     enabled_[n - 1] = opened;

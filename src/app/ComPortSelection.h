@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LineSession.h"
 #include "RecentSerialDevices.h"
 #include "UserPrompts.h"
 #include "link/SerialDevices.h"
-#include "link/SerialLink.h"
 
 #include <QObject>
 
@@ -13,7 +13,7 @@
 namespace zcv {
 
 // The "Com Port" menu: which of COM1 to COM10 exist, which one is chosen and saved in the
-// settings file, and the open port that follows from it.
+// settings file, and the open port that follows from it. The session does the port's work.
 class ComPortSelection : public QObject
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     // The listing of the serial devices present, if given, lets the messages of a port that does
     // not open name the devices that are there. It is asked again only when its last answer is
     // older than RecentSerialDevices::MaxAge.
-    ComPortSelection(SerialLink& link, UserPrompts& prompts, QString configPath,
+    ComPortSelection(LineSession& session, UserPrompts& prompts, QString configPath,
                      const SerialDeviceListing* devices = nullptr);
 
     // Tries to open each of the ports 1 to 10 and records which exist. The last port that
@@ -65,7 +65,7 @@ private:
     // "Com n could not be opened: ..." with the reason and what to do.
     QString openFailureMessage(int n, const OpenFailure& failure) const;
 
-    SerialLink& link_;
+    LineSession& session_;
     UserPrompts& prompts_;
     QString configPath_;
     std::optional<RecentSerialDevices> recentDevices_;

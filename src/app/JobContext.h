@@ -35,10 +35,10 @@ struct JobContext
 };
 
 // A job's last word: the text on the status line, and the outcome that carries it.
-inline JobOutcome succeedWith(JobContext& ctx, const QString& text, std::any data = {})
+inline JobOutcome succeedWith(JobContext& ctx, const QString& text)
 {
     ctx.status.set(text);
-    return JobOutcome::success(text, std::move(data));
+    return JobOutcome::success(text);
 }
 
 inline JobOutcome failWith(JobContext& ctx, FailureKind kind, const QString& text)

@@ -5,26 +5,19 @@
 
 #include <QString>
 
-#include <any>
 #include <optional>
 
 namespace zcv {
 
-// How a job ended: success with its text, possibly with what it found (the compare's values),
-// or a failure of a kind with its text. Front ends decide from it what follows (the exit status
-// of zcv, the next run of a restore, a hint); nothing reads the status line back. Made only by
-// its two factories, so that a failure always has its kind.
+// How a job ended: success with its text, or a failure of a kind with its text. Front ends
+// decide from it what follows (the exit status of zcv, the next run of a restore, a hint);
+// nothing reads the status line back. Made only by its two factories, so that a failure always
+// has its kind.
 class JobOutcome
 {
 public:
-    static JobOutcome success(QString text, std::any data = {})
-    {
-        return {std::move(text), std::nullopt, std::move(data)};
-    }
-    static JobOutcome failure(FailureKind kind, QString text, std::any data = {})
-    {
-        return {std::move(text), kind, std::move(data)};
-    }
+    static JobOutcome success(QString text) { return {std::move(text), std::nullopt}; }
+    static JobOutcome failure(FailureKind kind, QString text) { return {std::move(text), kind}; }
     static JobOutcome failure(const Failure& f) { return failure(f.kind, f.text); }
 
     bool succeeded() const { return !kind_; }
@@ -33,21 +26,37 @@ public:
     // The kind of failure that ended the job; nothing exactly when it succeeded.
     std::optional<FailureKind> kind() const { return kind_; }
 
-    // What the job found, for the front end to show; a job documents the type it hands out.
-    const std::any& data() const { return data_; }
-    // The data as the job's type; null when it handed out none of that type.
-    template <typename T> const T* dataAs() const { return std::any_cast<T>(&data_); }
-    // The same end, handing out data in place of what it had.
-    JobOutcome withData(std::any data) const { return {text_, kind_, std::move(data)}; }
-
 private:
-    JobOutcome(QString text, std::optional<FailureKind> kind, std::any data)
-        : text_(std::move(text)), kind_(kind), data_(std::move(data))
+    JobOutcome(QString text, std::optional<FailureKind> kind) : text_(std::move(text)), kind_(kind)
     {}
 
     QString text_;
     std::optional<FailureKind> kind_;
-    std::any data_;
+};
+
+// How a job ended, and what it found for the front end to show: a job that hands something
+// out declares its JobResult beside itself. The value may be there after a failure too (the
+// file that a download stopped in).
+template <typename T> class JobResult
+{
+public:
+    using Value = T;
+
+    JobResult(JobOutcome outcome) : outcome_(std::move(outcome)) {}
+    JobResult(JobOutcome outcome, T value)
+        : outcome_(std::move(outcome)), value_(std::move(value))
+    {}
+
+    const JobOutcome& outcome() const { return outcome_; }
+    bool succeeded() const { return outcome_.succeeded(); }
+    const QString& text() const { return outcome_.text(); }
+    std::optional<FailureKind> kind() const { return outcome_.kind(); }
+    // Null when the job had nothing to hand out.
+    const T* value() const { return value_ ? &*value_ : nullptr; }
+
+private:
+    JobOutcome outcome_;
+    std::optional<T> value_;
 };
 
 // The failure kind of an exchange that brought no reply.

@@ -79,7 +79,7 @@ public:
     const JobProgress& progress() const { return progress_; }
 
 private:
-    void report() { events_.progress(progress_); }
+    void report() { events_.report(progress_); }
 
     JobEvents& events_;
     JobProgress progress_;

@@ -1,78 +1,291 @@
 #include "LineSession.h"
 
+#include "PortAdvice.h"
 #include "PortNaming.h"
+
+#include <QThread>
 
 namespace zcv {
 
-// Hands what the running job reports on as the session's signals.
-class LineSession::Events final : public JobEvents
+// What lives on the line thread: the port, its trace and the link over them.
+struct LineSession::Line
+{
+    Line(std::unique_ptr<SerialPort> made, Clock& clock, SerialLink::PortNamer namer)
+        : port(std::move(made)), traced(*port), link(traced, clock, std::move(namer))
+    {}
+
+    std::unique_ptr<SerialPort> port;
+    TracedPort traced; // passes calls on unless a trace is set
+    SerialLink link;
+};
+
+// The line thread: its event loop runs the jobs and the port's own work, and what it made
+// there is destroyed there once the loop has ended.
+class LineSession::Thread final : public QThread
 {
 public:
-    explicit Events(LineSession& session) : session_(session) {}
-
-    void progress(const JobProgress& p) override { emit session_.progress(p); }
-    void progressDots(bool running) override { emit session_.progressDots(running); }
-    void logFileChosen(const QString& path) override { emit session_.logFileChosen(path); }
-    void flashStarted(const QString& file, const QString& version) override
+    explicit Thread(LineSession& session) : session_(session)
     {
-        emit session_.flashStarted(file, version);
+        setObjectName(QStringLiteral("zcv-line"));
     }
-    void cancelWithdrawn() override { emit session_.cancelWithdrawn(); }
-    void flashEnded() override { emit session_.flashEnded(); }
+
+protected:
+    void run() override
+    {
+        exec();
+        session_.endLine();
+    }
 
 private:
     LineSession& session_;
 };
 
-LineSession::LineSession(SerialPort& device, Clock& clock, UserPrompts& prompts, RunState& run)
-    : run_(run), traced_(device), link_(traced_, clock, [this](int n) { return namedDevice(n); }),
-      events_(std::make_unique<Events>(*this)), context_{link_, status_, prompts, *events_, run_}
+// Hands what the running job reports on as the session's signal.
+class LineSession::Events final : public JobEvents
 {
-    context_.cancelRequested = [this] { return cancelRequested_; };
+public:
+    explicit Events(LineSession& session) : session_(session) {}
+    void handle(const JobEvent& event) override
+    {
+        emit session_.jobEvent(event.at(session_.clock_.nowMs()));
+    }
+
+private:
+    LineSession& session_;
+};
+
+LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
+    : run_(run), clock_(clock), prompts_(prompts, *this), events_(std::make_unique<Events>(*this)),
+      makePort_(std::move(makePort)), thread_(std::make_unique<Thread>(*this))
+{
+    anchor_ = new QObject;
+    anchor_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, anchor_, &QObject::deleteLater);
+    thread_->start();
+    QMetaObject::invokeMethod(
+        anchor_,
+        [this] {
+            line_ = std::make_unique<Line>(makePort_(clock_), clock_,
+                                           [this](int n) { return namedDevice(n); });
+            context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
+            context_->cancelRequested = [this] { return bool(cancelRequested_); };
+        },
+        Qt::BlockingQueuedConnection);
 }
 
-LineSession::~LineSession() = default;
+LineSession::~LineSession()
+{
+    shutDown();
+}
+
+void LineSession::endLine()
+{
+    if (line_) {
+        line_->link.port().close();
+    }
+    context_.reset();
+    line_.reset();
+}
+
+QThread* LineSession::lineThread() const
+{
+    return thread_.get();
+}
+
+SerialLink& LineSession::link()
+{
+    return line_->link;
+}
+
+QString LineSession::devicePath() const
+{
+    const std::lock_guard lock(addressMutex_);
+    return devicePath_;
+}
 
 QString LineSession::namedDevice(int n) const
 {
-    return devicePath_.isEmpty() ? deviceForComPort(n, run_.ConfigPath) : devicePath_;
+    const QString path = devicePath();
+    return path.isEmpty() ? deviceForComPort(n, run_.ConfigPath) : path;
+}
+
+bool LineSession::startAny(AnyJob job, QObject* receiver,
+                           std::function<void(const JobOutcome&, const std::any&)> done)
+{
+    if (running_ || shutDown_) {
+        return false; // the port has one job at a time
+    }
+    running_ = true;
+    cancelRequested_ = false;
+    receiver_ = receiver;
+    hasReceiver_ = receiver != nullptr;
+    done_ = std::move(done);
+    emit jobStarted();
+    QMetaObject::invokeMethod(anchor_, [this, job = std::move(job)] { runOnLine(job); },
+                              Qt::QueuedConnection);
+    return true;
+}
+
+void LineSession::runOnLine(const AnyJob& job)
+{
+    std::any value;
+    JobOutcome outcome = JobOutcome::failure(FailureKind::Interrupted, {});
+    try {
+        outcome = job(*context_, value);
+    } catch (const JobInterrupted&) {
+        // The session shuts down; the job has closed its files on the way out.
+    }
+    // A device server that ended the connection says more than the failure's own hint.
+    const QString lost = outcome.succeeded() ? QString() : lostConnectionHint(line_->link.port());
+    const QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
+    QMetaObject::invokeMethod(
+        this, [this, outcome, hint, value = std::move(value)] { finish(outcome, hint, value); },
+        Qt::QueuedConnection);
+}
+
+void LineSession::finish(const JobOutcome& outcome, const QString& hint, const std::any& value)
+{
+    if (shutDown_) {
+        return; // ended with the session; nobody is left to hear it
+    }
+    running_ = false;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    const bool receiverGone = hasReceiver_ && !receiver_;
+    emit jobEnded(outcome, hint);
+    if (done && !receiverGone) {
+        done(outcome, value);
+    }
+}
+
+void LineSession::interrupt()
+{
+    if (shutDown_) {
+        return; // the thread has ended, and its job with it
+    }
+    clock_.requestShutdown();
+    prompts_.withdraw();
+    // Wakes a wait that blocks in the line thread's loop; the wait then throws.
+    QMetaObject::invokeMethod(anchor_, [] {}, Qt::QueuedConnection);
+}
+
+void LineSession::shutDown()
+{
+    if (shutDown_) {
+        return;
+    }
+    interrupt();
+    shutDown_ = true;
+    thread_->quit();
+    thread_->wait();
+    if (running_) {
+        // The job's end was posted here and is dropped with the session; it ended so.
+        running_ = false;
+        done_ = nullptr;
+    }
+}
+
+bool LineSession::onLine(const std::function<void(Line&)>& fn)
+{
+    if (running_ || shutDown_) {
+        return false;
+    }
+    if (QThread::currentThread() == thread_.get()) {
+        fn(*line_);
+        return true;
+    }
+    QMetaObject::invokeMethod(anchor_, [&] { fn(*line_); }, Qt::BlockingQueuedConnection);
+    return true;
 }
 
 void LineSession::setAddress(const PortAddress& address)
 {
-    devicePath_ = address.devicePath;
-    if (!address.isPath()) {
-        link_.setComPortNumber(address.comNumber);
+    if (running_ || shutDown_) {
+        return;
     }
+    {
+        const std::lock_guard lock(addressMutex_);
+        devicePath_ = address.devicePath;
+    }
+    onLine([&](Line& line) {
+        if (!address.isPath()) {
+            line.link.setComPortNumber(address.comNumber);
+        }
+    });
 }
 
 Result<void> LineSession::open(const PortAddress& address)
 {
     setAddress(address);
-    return link_.openStanding();
+    return reopen();
 }
 
-std::optional<JobOutcome> LineSession::runJob(const Job& job)
+Result<void> LineSession::reopen()
 {
-    if (running_) {
-        return std::nullopt; // the port has one job at a time
+    Result<void> opened = Failure{FailureKind::InUse, QStringLiteral("the line runs a job")};
+    onLine([&](Line& line) { opened = line.link.openStanding(); });
+    return opened;
+}
+
+void LineSession::closePort()
+{
+    onLine([](Line& line) { line.link.port().close(); });
+}
+
+bool LineSession::portOpen()
+{
+    bool open = false;
+    onLine([&](Line& line) { open = line.link.port().isOpen(); });
+    return open;
+}
+
+OpenFailure LineSession::openFailure()
+{
+    OpenFailure failure;
+    onLine([&](Line& line) { failure = line.traced.openFailure(); });
+    return failure;
+}
+
+int LineSession::comPortNumber()
+{
+    int n = 0;
+    onLine([&](Line& line) { n = line.link.comPortNumber(); });
+    return n;
+}
+
+PortProbe LineSession::probe(int n)
+{
+    PortProbe found;
+    onLine([&](Line& line) {
+        SerialPort& port = line.link.port();
+        port.close();
+        PortSettings settings = port.settings();
+        settings.device = line.link.deviceFor(n);
+        if (settings.lineSettings.isEmpty()) {
+            settings.lineSettings = QStringLiteral("9600,N,8,1");
+        }
+        settings.probe = true;
+        found.opened = port.open(settings);
+        if (!found.opened) {
+            found.error = port.errorString();
+            found.failure = port.openFailure();
+        }
+    });
+    return found;
+}
+
+void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
+{
+    if (shutDown_) {
+        return;
     }
-    running_ = true;
-    cancelRequested_ = false;
-    emit jobStarted();
-    std::optional<JobOutcome> outcome;
-    try {
-        outcome = job(context_);
-    } catch (const JobInterrupted&) {
-        outcome = JobOutcome::failure(FailureKind::Interrupted, {});
-    } catch (...) {
-        // Not a job's way to end; the port is free again for whoever handles it.
-        running_ = false;
-        throw;
+    traced_ = trace != nullptr;
+    auto handed = std::make_shared<std::unique_ptr<WireTrace>>(std::move(trace));
+    const auto hand = [handed](Line& line) { line.traced.setTrace(std::move(*handed)); };
+    if (!onLine(hand)) {
+        // A job runs: posted, not waited for; the job takes it at its next wait.
+        QMetaObject::invokeMethod(anchor_, [this, hand] { hand(*line_); }, Qt::QueuedConnection);
     }
-    running_ = false;
-    emit jobEnded(*outcome);
-    return outcome;
 }
 
 } // namespace zcv

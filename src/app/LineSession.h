@@ -2,84 +2,180 @@
 
 #include "JobContext.h"
 #include "PortAddress.h"
+#include "RelayedPrompts.h"
+#include "SessionClock.h"
 
 #include "link/TracedPort.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+class QThread;
 
 namespace zcv {
 
+// What a probe of one port found: whether it opened, and if not, why.
+struct PortProbe
+{
+    bool opened = false;
+    QString error;
+    OpenFailure failure;
+};
+
 // The one line to the controller that a front end works with, the window and zcv alike. It
-// makes the port from an address, traces it when asked, owns the link and the status line, and
-// runs one job at a time. It announces each job's start and end, its progress and its own
-// events as signals; a front end listens and shows them its own way.
+// lives on a thread of its own ("zcv-line"): it makes the port there from the factory it is
+// given, traces it when asked, owns the link and the status line, and runs one job at a time
+// there, as plain sequential code whose waits block that thread only. It announces each job's
+// start, events and end as signals, which a front end on another thread hears queued, in the
+// order the job reported them. The job's questions are asked through the front end's prompts
+// on the thread that made the session, while the job waits for the answer.
 class LineSession final : public QObject
 {
     Q_OBJECT
 public:
     using Job = std::function<JobOutcome(JobContext&)>;
+    // Makes the port on the line thread; it is used and destroyed there only.
+    using PortFactory = std::function<std::unique_ptr<SerialPort>(Clock&)>;
 
-    // device is the serial port every address is opened on: the real one in the programs, a
-    // double in tests. run.ConfigPath maps COM numbers to devices, read at each open.
-    LineSession(SerialPort& device, Clock& clock, UserPrompts& prompts, RunState& run);
+    // run.ConfigPath maps COM numbers to devices, read at each open.
+    LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run);
+    // Shuts down as shutDown() does.
     ~LineSession() override;
 
-    SerialLink& link() { return link_; }
     StatusLine& status() { return status_; }
-    Clock& clock() { return link_.clock(); }
+    Clock& clock() { return clock_; }
     RunState& runState() { return run_; }
-    // The context the jobs run in, also for handlers that only ask the user something.
-    JobContext& context() { return context_; }
+    QThread* lineThread() const;
+    // The line itself, for the code of the line thread, and for tests while no job runs.
+    SerialLink& link();
 
+    bool running() const { return running_; }
+    // Starts the job on the line thread unless one runs already or the session is shut down
+    // (false then). jobStarted() comes before this returns. Once the job has ended, after
+    // jobEnded(), done hears its result on receiver's thread, unless receiver is gone by then.
+    // R is JobOutcome or a JobResult of the job's own.
+    template <typename R>
+    bool start(std::function<R(JobContext&)> job, QObject* receiver = nullptr,
+               std::function<void(const R&)> done = {});
+    bool start(const Job& job) { return start<JobOutcome>(job); }
+    // Cancel: the running job is asked to stop at its next check.
+    void requestCancel() { cancelRequested_ = true; }
+    // Ends the running job at once, as shutDown() does, but leaves the thread running so that
+    // the job's end is heard as usual (kind Interrupted). Every later wait throws too: the
+    // program is ending. Safe from any thread.
+    void interrupt();
+    // Ends the session at once: the running job's next wait throws JobInterrupted, so that it
+    // unwinds and closes its files; its open question is answered Cancel; the port is closed
+    // and the line thread ends. No job starts after it. Returns once all that is done.
+    void shutDown();
+    bool isShutDown() const { return shutDown_; }
+
+    // The port's own work, done on the line thread while the caller waits for it (briefly: an
+    // open or a close). While a job runs they do nothing and fail or answer nothing.
     // The address that opens from now on: a COM number through [Ports], or a device path.
     void setAddress(const PortAddress& address);
     // Opens the address with the standing settings. On failure openFailure() tells more than
     // the failure's text: whose the device is, what the system said.
     Result<void> open(const PortAddress& address);
-    OpenFailure openFailure() const { return traced_.openFailure(); }
-    // The device that opens for port n (1 to 10), or for the device path when one is set.
-    QString deviceFor(int n) const { return link_.deviceFor(n); }
+    // Opens the chosen address again with the standing settings.
+    Result<void> reopen();
+    void closePort();
+    bool portOpen();
+    OpenFailure openFailure();
+    int comPortNumber();
+    // The device that opens for port n (1 to 10), or for the device path when one is set; also
+    // while a job runs.
+    QString deviceFor(int n) const { return namedDevice(n); }
+    // Tries to open port n as the start-up probe does; the port is left open when it opened.
+    PortProbe probe(int n);
 
     // Traces the line into trace from now on, ending an earlier trace; nullptr stops tracing.
-    void setTrace(std::unique_ptr<WireTrace> trace) { traced_.setTrace(std::move(trace)); }
-    bool traced() const { return traced_.trace() != nullptr; }
-
-    bool running() const { return running_; }
-    // Runs the job unless one runs already (nothing then). A job that a shutting-down clock
-    // interrupts unwinds, closing its files, and ends as Interrupted.
-    std::optional<JobOutcome> runJob(const Job& job);
-    // The upgrade's Cancel: the running job is asked to stop.
-    void requestCancel() { cancelRequested_ = true; }
+    // Done when it returns; during a job, at the job's next wait.
+    void setTrace(std::unique_ptr<WireTrace> trace);
+    bool traced() const { return traced_; }
 
 signals:
     void jobStarted();
-    void jobEnded(const JobOutcome& outcome);
-    // The events of JobEvents, as the running job reports them.
-    void progress(const JobProgress& progress);
-    void progressDots(bool running);
-    void logFileChosen(const QString& path);
-    void flashStarted(const QString& file, const QString& version);
-    void cancelWithdrawn();
-    void flashEnded();
+    // What the running job reports besides the status line, as it reports it.
+    void jobEvent(const zcv::JobEvent& event);
+    // hint: what a front end adds after a failure of this kind (failureHint), or that a device
+    // server ended the connection; empty after a success.
+    void jobEnded(const zcv::JobOutcome& outcome, const QString& hint);
 
 private:
+    class Thread;
+    struct Line;
     class Events;
+    using AnyJob = std::function<JobOutcome(JobContext&, std::any& value)>;
 
+    bool startAny(AnyJob job, QObject* receiver,
+                  std::function<void(const JobOutcome&, const std::any&)> done);
+    // Run on the line thread.
+    void runOnLine(const AnyJob& job);
+    void endLine(); // once its loop has ended
+    // Back on the session's own thread once the job has returned.
+    void finish(const JobOutcome& outcome, const QString& hint, const std::any& value);
+    // Runs fn on the line thread and waits for it; false when a job runs or the line is shut.
+    bool onLine(const std::function<void(Line&)>& fn);
     QString namedDevice(int n) const;
+    QString devicePath() const;
 
     RunState& run_;
-    TracedPort traced_;  // passes calls on unless a trace is set
-    QString devicePath_; // the address's device path, when it has one
-    SerialLink link_;
+    SessionClock clock_;
     StatusLine status_;
+    RelayedPrompts prompts_;
     std::unique_ptr<Events> events_;
-    JobContext context_;
-    bool running_ = false;
-    bool cancelRequested_ = false;
+    PortFactory makePort_;
+    std::unique_ptr<Thread> thread_;
+    QObject* anchor_ = nullptr; // lives on the line thread: what is posted there goes to it
+    std::unique_ptr<Line> line_; // made, used and destroyed on the line thread
+    std::optional<JobContext> context_;
+    mutable std::mutex addressMutex_;
+    QString devicePath_; // the address's device path, when it has one
+    std::atomic<bool> running_ = false;
+    std::atomic<bool> cancelRequested_ = false;
+    std::atomic<bool> traced_ = false;
+    std::atomic<bool> shutDown_ = false;
+    // Of the job that runs; on the session's own thread.
+    QPointer<QObject> receiver_;
+    bool hasReceiver_ = false; // a receiver was given; it may be gone by the end
+    std::function<void(const JobOutcome&, const std::any&)> done_;
 };
+
+template <typename R>
+bool LineSession::start(std::function<R(JobContext&)> job, QObject* receiver,
+                        std::function<void(const R&)> done)
+{
+    AnyJob any = [job = std::move(job)](JobContext& ctx, std::any& value) -> JobOutcome {
+        R result = job(ctx);
+        if constexpr (std::is_same_v<R, JobOutcome>) {
+            return result;
+        } else {
+            JobOutcome outcome = result.outcome();
+            value = std::move(result);
+            return outcome;
+        }
+    };
+    std::function<void(const JobOutcome&, const std::any&)> typed;
+    if (done) {
+        typed = [done = std::move(done)](const JobOutcome& outcome, const std::any& value) {
+            if constexpr (std::is_same_v<R, JobOutcome>) {
+                done(outcome);
+            } else if (const R* result = std::any_cast<R>(&value)) {
+                done(*result);
+            } else {
+                done(R(outcome)); // interrupted before the job returned
+            }
+        };
+    }
+    return startAny(std::move(any), receiver, std::move(typed));
+}
 
 } // namespace zcv

@@ -2,17 +2,31 @@
 
 namespace zcv {
 
+QString StatusLine::text() const
+{
+    const std::lock_guard lock(mutex_);
+    return text_;
+}
+
 void StatusLine::set(const QString& text)
 {
-    text_ = text;
-    emit written(text_);
-    emit changed(text_);
+    {
+        const std::lock_guard lock(mutex_);
+        text_ = text;
+    }
+    emit written(text);
+    emit changed(text);
 }
 
 void StatusLine::appendDot()
 {
-    text_ += QLatin1Char('.');
-    emit changed(text_);
+    QString now;
+    {
+        const std::lock_guard lock(mutex_);
+        text_ += QLatin1Char('.');
+        now = text_;
+    }
+    emit changed(now);
 }
 
 } // namespace zcv

@@ -3,18 +3,22 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
+
 namespace zcv {
 
 // The one-line status of the main window. Jobs write their progress and outcome here and
 // read it back ("Finished", "Upgrade Cancelled"), so it holds exactly the text last written,
-// plus any progress dots appended since.
+// plus any progress dots appended since. Jobs write it on their line thread while the window
+// adds dots and clears it on its own; the signals come on the writer's thread, so a listener
+// on another thread hears them queued, and shows text() as it stands then.
 class StatusLine : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    QString text() const { return text_; }
+    QString text() const;
     // Replaces the whole text.
     void set(const QString& text);
     void clear() { set(QString()); }
@@ -28,6 +32,7 @@ signals:
     void changed(const QString& text);
 
 private:
+    mutable std::mutex mutex_;
     QString text_;
 };
 

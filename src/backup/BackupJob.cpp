@@ -34,14 +34,14 @@ qint16 recipeLimitFrom(const QString& recipeMaxText)
     return qint16(qBound(1.0, *n, 99.0));
 }
 
-std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
+std::optional<qint16> startBackup(UserPrompts& prompts, StatusLine& status, const QString& folder,
                                   const QString& recipeMaxText)
 {
     const QString question = overwriteQuestion(folder);
-    if (!question.isEmpty() && !ctx.prompts.confirmOkCancel(question)) {
+    if (!question.isEmpty() && !prompts.confirmOkCancel(question)) {
         return std::nullopt;
     }
-    ctx.status.clear();
+    status.clear();
     return recipeLimitFrom(recipeMaxText);
 }
 

@@ -17,7 +17,7 @@ qint16 recipeLimitFrom(const QString& recipeMaxText);
 // Back-Up pressed: asks before overwriting and clears the status line. The highest recipe
 // number the backup will ask for, from the recipe count box as it is now; nothing when the
 // user keeps the existing files.
-std::optional<qint16> startBackup(JobContext& ctx, const QString& folder,
+std::optional<qint16> startBackup(UserPrompts& prompts, StatusLine& status, const QString& folder,
                                   const QString& recipeMaxText);
 
 // What OK in the recipe selection starts.

@@ -73,8 +73,8 @@ Result<void> usable(const BackupFileValues& file)
     return {};
 }
 
-JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
-                            const RestoreFiles& files)
+CompareResult compareWithFiles(JobContext& ctx, const CompareRequest& request,
+                               const RestoreFiles& files)
 {
     const TransferModeScope mode(ctx.link, request.mode);
     // A missing or damaged file ends the compare before the unit is asked.
@@ -123,12 +123,12 @@ JobOutcome compareWithFiles(JobContext& ctx, const CompareRequest& request,
     sides.unitRecipes = recipes.recipes;
     Comparison comparison = compareSides(sides);
     const QString summary = differenceSummary(comparison.differences());
-    return succeedWith(ctx, summary, std::move(comparison));
+    return {succeedWith(ctx, summary), std::move(comparison)};
 }
 
 } // namespace
 
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
+CompareResult runCompare(JobContext& ctx, const CompareRequest& request)
 {
     if (const Result<void> settled = settleBackupFolder(request.folder, Compare); !settled) {
         return failWith(ctx, settled.failure());
@@ -137,8 +137,8 @@ JobOutcome runCompare(JobContext& ctx, const CompareRequest& request)
     return compareWithFiles(ctx, request, files);
 }
 
-JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
-                              const std::function<void()>& beforeCompare)
+VerifiedRestoreResult runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
+                                         const std::function<void()>& beforeCompare)
 {
     if (const Result<void> settled = settleBackupFolder(request.folder, QStringLiteral("Restore"));
         !settled) {
@@ -156,12 +156,12 @@ JobOutcome runVerifiedRestore(JobContext& ctx, const RestoreRequest& request,
     compare.recipesOnly = request.recipesOnly;
     compare.fileRecipesOnly = true;
     compare.mode = request.mode;
-    const JobOutcome compared = compareWithFiles(ctx, compare, files);
+    const CompareResult compared = compareWithFiles(ctx, compare, files);
     std::optional<Comparison> comparison;
-    if (const Comparison* c = compared.dataAs<Comparison>()) {
+    if (const Comparison* c = compared.value()) {
         comparison = *c;
     }
-    return compared.withData(VerifiedRestore{std::move(restored), std::move(comparison)});
+    return {compared.outcome(), VerifiedRestore{std::move(restored), std::move(comparison)}};
 }
 
 } // namespace zcv

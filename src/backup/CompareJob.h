@@ -25,7 +25,8 @@ struct CompareRequest
 // values that a restore of the files would write. Once both sides are read it succeeds with
 // "No differences" or "N differences", handing out the Comparison; it fails when a file is
 // missing or damaged or the unit cannot be read.
-JobOutcome runCompare(JobContext& ctx, const CompareRequest& request);
+using CompareResult = JobResult<Comparison>;
+CompareResult runCompare(JobContext& ctx, const CompareRequest& request);
 
 // What a verified restore hands out once its restore finished: the restore's outcome, and the
 // compare's values when the unit could be read back.
@@ -39,8 +40,9 @@ struct VerifiedRestore
 // "Finished", the compare of the unit with the same files over the recipes they hold, in the
 // same mode. beforeCompare runs between the two.
 // A failed restore is the outcome as it is; after it the outcome is the compare's, with a
-// VerifiedRestore as its data (also when the unit could not be read back).
-JobOutcome runVerifiedRestore(
+// VerifiedRestore as its value (also when the unit could not be read back).
+using VerifiedRestoreResult = JobResult<VerifiedRestore>;
+VerifiedRestoreResult runVerifiedRestore(
     JobContext& ctx, const RestoreRequest& request,
     const std::function<void()>& beforeCompare = [] {});
 

@@ -17,12 +17,16 @@ public:
         : job_(job), prefix_(std::move(stagePrefix)), before_(before), after_(after)
     {}
 
-    void progress(const JobProgress& p) override
+    void handle(const JobEvent& event) override
     {
-        job_.progress(JobProgress(prefix_ + p.stage, before_ + p.done, before_ + p.total + after_,
-                                  p.totalIsUpperBound, p.detail));
+        const JobProgress* p = event.as<JobProgress>();
+        if (!p) {
+            job_.handle(event);
+            return;
+        }
+        job_.report(JobProgress(prefix_ + p->stage, before_ + p->done,
+                                before_ + p->total + after_, p->totalIsUpperBound, p->detail));
     }
-    void progressDots(bool running) override { job_.progressDots(running); }
     // The part begins later than planned: after more steps of the job than it was told.
     void setBefore(qint64 before) { before_ = before; }
 

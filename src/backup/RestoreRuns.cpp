@@ -46,25 +46,25 @@ QByteArray writeCommand(const RestoreStep& step)
 
 // The status line's progress dots for one run: on from its first text about the values, off
 // once before its last text, and off however the run is left.
-class ProgressDots
+class DotsWhileRunning
 {
 public:
-    explicit ProgressDots(JobEvents& events) : events_(events) {}
-    ~ProgressDots() { stop(); }
-    ProgressDots(const ProgressDots&) = delete;
-    ProgressDots& operator=(const ProgressDots&) = delete;
+    explicit DotsWhileRunning(JobEvents& events) : events_(events) {}
+    ~DotsWhileRunning() { stop(); }
+    DotsWhileRunning(const DotsWhileRunning&) = delete;
+    DotsWhileRunning& operator=(const DotsWhileRunning&) = delete;
 
     void start()
     {
         if (!running_) {
-            events_.progressDots(true);
+            events_.report(ProgressDots{true});
             running_ = true;
         }
     }
     void stop()
     {
         if (running_) {
-            events_.progressDots(false);
+            events_.report(ProgressDots{false});
             running_ = false;
         }
     }
@@ -78,7 +78,7 @@ private:
 // failed write, or at the end of the file (a recipe line after it is still sent).
 JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
 {
-    ProgressDots dots(ctx.events);
+    DotsWhileRunning dots(ctx.events);
     std::optional<JobOutcome> finished;
     std::optional<Failure> failed; // the first failed write's
     for (const RestoreStep& step : plan.steps()) {

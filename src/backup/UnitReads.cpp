@@ -131,13 +131,13 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
 {
     const ParameterTables& t = parameterTables();
     // The dots run from the start of the run until just before its last text.
-    ctx.events.progressDots(true);
+    ctx.events.report(ProgressDots{true});
     const auto fail = [&](const Failure& failure) {
-        ctx.events.progressDots(false);
+        ctx.events.report(ProgressDots{false});
         return failWith(ctx, failure);
     };
     const auto finish = [&] {
-        ctx.events.progressDots(false);
+        ctx.events.report(ProgressDots{false});
         return succeedWith(ctx, QStringLiteral("Finished"));
     };
     if (const Result<void> prepared = sink.prepare(); !prepared) {

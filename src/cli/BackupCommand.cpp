@@ -55,7 +55,7 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
         // With --overwrite nothing asks; without it, files that appeared meanwhile are asked
         // about on standard input.
         const std::optional<qint16> recipeLimit =
-            overwrite ? recipeLimitFrom(limit) : startBackup(ctx, dir, limit);
+            overwrite ? recipeLimitFrom(limit) : startBackup(ctx.prompts, ctx.status, dir, limit);
         if (!recipeLimit) {
             return JobOutcome::failure(FailureKind::Declined, {});
         }

@@ -7,6 +7,8 @@
 #include "app/PortAdvice.h"
 #include "link/AddressedPort.h"
 #include "link/EventLoopClock.h"
+
+#include <QEventLoop>
 #include "link/QtSerialDevices.h"
 
 #include <QDateTime>
@@ -27,25 +29,38 @@ Clock& clockOf(const CliEnvironment& env, std::unique_ptr<Clock>& own)
 
 CliSession::CliSession(CliEnvironment& env)
     : env_(env), clock_(clockOf(env, ownClock_)), prompts_(env.console),
-      progress_(env.console, clock_)
+      progress_(env.console)
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());
-    if (!env.port) {
-        ownPort_ = std::make_unique<AddressedPort>(clock_);
+    LineSession::PortFactory makePort = env.makePort;
+    if (!makePort) {
+        makePort = [](Clock& clock) { return std::make_unique<AddressedPort>(clock); };
     }
-    line_ = std::make_unique<LineSession>(env.port ? *env.port : *ownPort_, clock_, prompts_, run_);
-    QObject::connect(&line_->status(), &StatusLine::written, [this](const QString& text) {
-        // Clearing the status line is no news for the reader.
-        if (statusPrinted_ && !text.isEmpty()) {
-            env_.console.print(text);
+    line_ = std::make_unique<LineSession>(std::move(makePort), clock_, prompts_, run_);
+    QObject::connect(&line_->status(), &StatusLine::written, &receiver_,
+                     [this](const QString& text) {
+                         // Clearing the status line is no news for the reader.
+                         if (statusPrinted_ && !text.isEmpty()) {
+                             env_.console.print(text);
+                         }
+                     });
+    QObject::connect(line_.get(), &LineSession::jobEnded, &receiver_,
+                     [this](const JobOutcome&, const QString& hint) { lastHint_ = hint; });
+    QObject::connect(line_.get(), &LineSession::jobEvent, &receiver_, [this](const JobEvent& e) {
+        if (const JobProgress* p = e.as<JobProgress>()) {
+            progress_.progress(*p, e.atMs() >= 0 ? e.atMs() : clock_.nowMs());
         }
     });
-    QObject::connect(line_.get(), &LineSession::progress,
-                     [this](const JobProgress& p) { progress_.progress(p); });
 }
 
 CliSession::~CliSession() = default;
+
+void CliSession::setStatusPrinted(bool printed)
+{
+    // Queued from the job's thread, behind the texts it wrote before.
+    QMetaObject::invokeMethod(&receiver_, [this, printed] { statusPrinted_ = printed; });
+}
 
 bool CliSession::openPort(const PortChoice& choice)
 {
@@ -83,18 +98,37 @@ QString wireTraceTitle()
              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
-JobOutcome CliSession::run(const LineSession::Job& job)
+bool CliSession::runUntilEnd(
+    const std::function<bool(QObject& receiver, std::function<void()> ended)>& start)
 {
-    InterruptWatch interrupts(clock_);
+    QEventLoop loop;
+    bool over = false;
+    InterruptWatch interrupts([this] { line_->interrupt(); });
+    if (!start(receiver_, [&] {
+            over = true;
+            loop.quit();
+        })) {
+        return false;
+    }
+    if (!over) {
+        loop.exec();
+    }
+    return true;
+}
+
+JobOutcome CliSession::notStarted() const
+{
     // zcv runs one job at a time on a session of its own, so its line is always free for the
-    // next: a job refused there would be a fault of zcv's, ended as a port that takes no job.
-    const JobOutcome outcome = line_->runJob(job).value_or(
-        JobOutcome::failure(FailureKind::PortFailed, QStringLiteral("the line runs a job")));
+    // next: a job refused there would be a fault of zcv's, ended as a port in use.
+    return JobOutcome::failure(FailureKind::InUse, QStringLiteral("the line runs a job"));
+}
+
+void CliSession::ended(const JobOutcome& outcome)
+{
     if (outcome.kind() == FailureKind::Interrupted) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
     }
     env_.console.clearProgress();
-    return outcome;
 }
 
 int CliSession::finish(const JobOutcome& outcome)
@@ -102,8 +136,7 @@ int CliSession::finish(const JobOutcome& outcome)
     if (outcome.succeeded()) {
         return ExitSuccess;
     }
-    const QString lost = lostConnectionHint(line_->link().port());
-    QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
+    QString hint = lastHint_ ? *lastHint_ : failureHint(outcome);
     if (!hint.isEmpty()) {
         // After "zcv: " a message goes on in lower case, as the others do.
         hint[0] = hint[0].toLower();

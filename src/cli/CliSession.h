@@ -9,6 +9,7 @@
 #include "app/LineSession.h"
 
 #include <memory>
+#include <optional>
 
 namespace zcv::cli {
 
@@ -20,7 +21,7 @@ struct CliEnvironment
     Console& console;
     QString configPath;
     GlobalOptions options{};
-    SerialPort* port = nullptr;
+    LineSession::PortFactory makePort{};
     Clock* clock = nullptr;
 };
 
@@ -28,8 +29,10 @@ struct CliEnvironment
 QString wireTraceTitle();
 
 // A job's world in zcv: the line session on the real port and clock, no window, prompts on the
-// console. Every text the job writes to the status line goes to standard output on a line of
-// its own, and its progress to the progress line on a terminal.
+// console. The job runs on the session's line thread while the main thread waits for its end
+// in its event loop, printing what the job reports: every text the job writes to the status
+// line goes to standard output on a line of its own, and its progress to the progress line on
+// a terminal.
 class CliSession
 {
 public:
@@ -39,14 +42,13 @@ public:
     CliSession& operator=(const CliSession&) = delete;
 
     LineSession& line() { return *line_; }
-    JobContext& context() { return line_->context(); }
-    SerialLink& link() { return line_->link(); }
     ConsolePrompts& prompts() { return prompts_; }
     RunState& runState() { return run_; }
 
     // Whether status texts are printed as they are written (by default they are). A job whose
-    // standard output is a result of its own (the compare) prints that instead.
-    void setStatusPrinted(bool printed) { statusPrinted_ = printed; }
+    // standard output is a result of its own (the compare) prints that instead. Called from
+    // the job's thread, it holds from the texts the job writes after it on.
+    void setStatusPrinted(bool printed);
 
     // Opens the chosen port with the standing settings, tracing the line when asked to; says
     // why and what to do on standard error when it does not open.
@@ -55,8 +57,9 @@ public:
     bool traceLine(const QString& file);
 
     // Runs the job, Ctrl+C interrupting it, and clears the progress line at its end. An
-    // interrupted job says so on standard error.
-    JobOutcome run(const LineSession::Job& job);
+    // interrupted job says so on standard error. R is JobOutcome or the job's JobResult.
+    template <typename R> R run(std::function<R(JobContext&)> job);
+    JobOutcome run(const LineSession::Job& job) { return run<JobOutcome>(job); }
     // The exit status of an outcome: ExitSuccess when it succeeded, else ExitJobFailed, after
     // the hint of its kind on standard error.
     int finish(const JobOutcome& outcome);
@@ -64,15 +67,41 @@ public:
     int runJob(const LineSession::Job& job) { return finish(run(job)); }
 
 private:
+    // Starts the job and waits for its end in the event loop; false when it did not start.
+    bool runUntilEnd(const std::function<bool(QObject& receiver, std::function<void()> ended)>& start);
+    void ended(const JobOutcome& outcome);
+    JobOutcome notStarted() const;
+
     CliEnvironment& env_;
-    std::unique_ptr<SerialPort> ownPort_;
     std::unique_ptr<Clock> ownClock_;
     Clock& clock_;
-    bool statusPrinted_ = true;
+    bool statusPrinted_ = true; // on the main thread
+    std::optional<QString> lastHint_; // of the job that ended last
     ConsolePrompts prompts_;
     RunState run_;
+    QObject receiver_; // the main thread's end of the session's signals
     std::unique_ptr<LineSession> line_;
     TerminalProgress progress_;
 };
+
+template <typename R> R CliSession::run(std::function<R(JobContext&)> job)
+{
+    std::optional<R> result;
+    const bool started = runUntilEnd([&](QObject& receiver, std::function<void()> ended) {
+        return line_->start<R>(std::move(job), &receiver, [&result, ended](const R& r) {
+            result = r;
+            ended();
+        });
+    });
+    if (!started || !result) {
+        return R(notStarted());
+    }
+    if constexpr (std::is_same_v<R, JobOutcome>) {
+        ended(*result);
+    } else {
+        ended(result->outcome());
+    }
+    return *result;
+}
 
 } // namespace zcv::cli

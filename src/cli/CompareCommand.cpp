@@ -40,9 +40,10 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    const JobOutcome outcome =
-        session.run([&](JobContext& ctx) { return runCompare(ctx, request); });
-    const Comparison* comparison = outcome.dataAs<Comparison>();
+    const CompareResult result = session.run<CompareResult>(
+        [&](JobContext& ctx) { return runCompare(ctx, request); });
+    const JobOutcome& outcome = result.outcome();
+    const Comparison* comparison = result.value();
     if (comparison) {
         printComparison(env.console, *comparison);
     } else if (!outcome.text().isEmpty()) {

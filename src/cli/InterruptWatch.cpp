@@ -30,7 +30,8 @@ void onSignal(int signal)
 
 } // namespace
 
-InterruptWatch::InterruptWatch(Clock& clock) : clock_(clock)
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
+    : onInterrupt_(std::move(onInterrupt))
 {
     if (signalPair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPair) != 0) {
         return;
@@ -40,7 +41,7 @@ InterruptWatch::InterruptWatch(Clock& clock) : clock_(clock)
         char c;
         [[maybe_unused]] const auto n = ::read(signalPair[1], &c, 1);
         interrupted_ = true;
-        clock_.requestShutdown();
+        onInterrupt_();
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -82,7 +83,8 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 
 } // namespace
 
-InterruptWatch::InterruptWatch(Clock& clock) : clock_(clock)
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
+    : onInterrupt_(std::move(onInterrupt))
 {
     activeWatch = this;
     interrupts = 0;
@@ -98,12 +100,13 @@ InterruptWatch::~InterruptWatch()
 void InterruptWatch::onInterrupt()
 {
     interrupted_ = true;
-    clock_.requestShutdown();
+    onInterrupt_();
 }
 
 #else
 
-InterruptWatch::InterruptWatch(Clock& clock) : clock_(clock) {}
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
+    : onInterrupt_(std::move(onInterrupt)) {}
 InterruptWatch::~InterruptWatch() = default;
 
 #endif

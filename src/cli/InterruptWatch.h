@@ -1,20 +1,20 @@
 #pragma once
 
-#include "link/Clock.h"
-
 #include <QObject>
+
+#include <functional>
 
 class QSocketNotifier;
 
 namespace zcv::cli {
 
-// While it lives, Ctrl+C (or SIGTERM; on Windows Ctrl+C or Ctrl+Break at the console) asks the
-// clock to shut down: the job's next wait throws JobInterrupted and the job unwinds, closing its
-// files. A second one ends zcv at once.
+// While it lives, Ctrl+C (or SIGTERM; on Windows Ctrl+C or Ctrl+Break at the console) calls
+// onInterrupt on the main thread (the session ends its job: the job's next wait throws
+// JobInterrupted and the job unwinds, closing its files). A second one ends zcv at once.
 class InterruptWatch final
 {
 public:
-    explicit InterruptWatch(Clock& clock);
+    explicit InterruptWatch(std::function<void()> onInterrupt);
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
@@ -25,7 +25,7 @@ public:
 #endif
 
 private:
-    Clock& clock_;
+    std::function<void()> onInterrupt_;
     QSocketNotifier* notifier_ = nullptr;
     bool interrupted_ = false;
 };

@@ -26,7 +26,7 @@ int runMixLogCommand(const Subcommand& command, const QStringList& arguments, Cl
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    return session.runJob(downloadMixLog);
+    return session.runJob([](JobContext& ctx) { return downloadMixLog(ctx).outcome(); });
 }
 
 } // namespace zcv::cli

@@ -76,9 +76,9 @@ int runPortsCommand(const Subcommand& command, const QStringList& arguments, Cli
     if (!traceFile.isEmpty() && !session.traceLine(traceFile)) {
         return ExitJobFailed;
     }
-    ComPortSelection selection(session.link(), session.prompts(), env.configPath, &listing);
+    ComPortSelection selection(session.line(), session.prompts(), env.configPath, &listing);
     selection.ProbeComPorts();
-    session.link().port().close();
+    session.line().closePort();
 
     Console& out = env.console;
     out.print(QStringLiteral("Settings file: %1").arg(env.configPath));

@@ -46,10 +46,11 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
         return session.runJob([&](JobContext& ctx) { return runRestore(ctx, request); });
     }
     // The compare's reading texts stay off standard output; its result goes there.
-    const JobOutcome outcome = session.run([&](JobContext& ctx) {
+    const VerifiedRestoreResult result = session.run<VerifiedRestoreResult>([&](JobContext& ctx) {
         return runVerifiedRestore(ctx, request, [&] { session.setStatusPrinted(false); });
     });
-    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    const JobOutcome& outcome = result.outcome();
+    const VerifiedRestore* verified = result.value();
     if (verified && verified->comparison) {
         printComparison(env.console, *verified->comparison);
     } else if (verified) {

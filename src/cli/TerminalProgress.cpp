@@ -7,15 +7,15 @@ constexpr int BarWidth = 20;
 
 } // namespace
 
-void TerminalProgress::progress(const JobProgress& progress)
+void TerminalProgress::progress(const JobProgress& progress, qint64 atMs)
 {
     if (!console_.showsProgress()) {
         return;
     }
     if (!estimate_) {
-        estimate_.emplace(clock_.nowMs());
+        estimate_.emplace(atMs);
     }
-    console_.showProgress(terminalProgressLine(estimate_->update(progress, clock_.nowMs())));
+    console_.showProgress(terminalProgressLine(estimate_->update(progress, atMs)));
 }
 
 QString terminalProgressLine(const ProgressView& view)

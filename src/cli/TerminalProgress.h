@@ -4,7 +4,6 @@
 
 #include "app/JobEvents.h"
 #include "app/ProgressEstimate.h"
-#include "link/Clock.h"
 
 #include <optional>
 
@@ -12,16 +11,16 @@ namespace zcv::cli {
 
 // A job's progress as zcv's one progress line on standard error:
 //   Recipes  [#######.............]  35%  up to 12:40 left
-class TerminalProgress final : public JobEvents
+class TerminalProgress final
 {
 public:
-    TerminalProgress(Console& console, Clock& clock) : console_(console), clock_(clock) {}
+    explicit TerminalProgress(Console& console) : console_(console) {}
 
-    void progress(const JobProgress& progress) override;
+    // atMs: when the job reported it, on the job's clock.
+    void progress(const JobProgress& progress, qint64 atMs);
 
 private:
     Console& console_;
-    Clock& clock_;
     std::optional<ProgressEstimate> estimate_; // from the job's first report on
 };
 

@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -23,9 +24,8 @@ constexpr int IndentPerLevel = 2; // blanks before a folder name per level below
 
 BackupFolderChooser::BackupFolderChooser(QComboBox* drives, QListWidget* folders,
                                          QLineEdit* newName, QPushButton* createButton,
-                                         UserPrompts& prompts, Clock& clock)
-    : QObject(folders), drives_(drives), folders_(folders), newName_(newName), prompts_(prompts),
-      clock_(clock)
+                                         UserPrompts& prompts)
+    : QObject(folders), drives_(drives), folders_(folders), newName_(newName), prompts_(prompts)
 {
     folders_->setIconSize(QSize(16, 16)); // small folder icons, so that several rows fit
     {
@@ -141,14 +141,8 @@ void BackupFolderChooser::CmdNewDir_Click()
         prompts_.inform(made.text());
         return;
     }
-    try {
-        clock_.waitMs(timing::NewFolderPause.count());
-    } catch (const JobInterrupted&) {
-        // The window was closed during the pause and the program is ending. This handler runs
-        // outside any job, so the interruption ends here.
-        return;
-    }
-    setPath(*made);
+    // The list shows the new folder after a short pause, as a file manager's would.
+    QTimer::singleShot(timing::NewFolderPause, this, [this, folder = *made] { setPath(folder); });
 }
 
 } // namespace zcv::gui

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/UserPrompts.h"
-#include "link/Clock.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +21,7 @@ class BackupFolderChooser final : public QObject
     Q_OBJECT
 public:
     BackupFolderChooser(QComboBox* drives, QListWidget* folders, QLineEdit* newName,
-                        QPushButton* createButton, UserPrompts& prompts, Clock& clock);
+                        QPushButton* createButton, UserPrompts& prompts);
 
     // The backup folder.
     QString path() const { return path_; }
@@ -41,7 +40,6 @@ private:
     QListWidget* folders_;
     QLineEdit* newName_;
     UserPrompts& prompts_;
-    Clock& clock_;
     QString path_;
 };
 

@@ -5,13 +5,15 @@
 
 namespace zcv::gui {
 
-BackupRestoreJobs::BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
+BackupRestoreJobs::BackupRestoreJobs(WindowJobRunner& jobs, UserPrompts& prompts,
+                                     BackupRestorePage& page,
                                      std::function<TransferMode()> transferMode,
                                      std::function<bool()> snapshotBeforeRestore, QObject* parent)
-    : QObject(parent), jobs_(jobs), page_(page), transferMode_(std::move(transferMode)),
+    : QObject(parent), jobs_(jobs), prompts_(prompts), page_(page),
+      transferMode_(std::move(transferMode)),
       snapshotBeforeRestore_(std::move(snapshotBeforeRestore)),
       folders_(new BackupFolderChooser(page.Drive1, page.DirBackup, page.TextNewDir, page.CmdNewDir,
-                                       jobs.context().prompts, jobs.context().clock()))
+                                       prompts))
 {
     connect(page_.CmdBackUp, &QPushButton::clicked, this, &BackupRestoreJobs::CmdBackUp_Click);
     connect(page_.CmdRestore, &QPushButton::clicked, this, &BackupRestoreJobs::CmdRestore_Click);
@@ -62,19 +64,15 @@ void BackupRestoreJobs::CmdBackUp_Click()
         return;
     }
     // Only a question, no job: the backup starts at the selection's OK.
-    try {
-        FrmBackup* dialog = recipeSelection();
-        const std::optional<qint16> limit =
-            startBackup(jobs_.context(), folders_->path(), dialog->recipeMaxText());
-        if (!limit) {
-            return;
-        }
-        recipeLimit_ = *limit;
-        dialog->show();
-        dialog->raise();
-    } catch (const JobInterrupted&) {
-        // The window was closed meanwhile.
+    FrmBackup* dialog = recipeSelection();
+    const std::optional<qint16> limit = startBackup(prompts_, jobs_.session().status(),
+                                                    folders_->path(), dialog->recipeMaxText());
+    if (!limit) {
+        return;
     }
+    recipeLimit_ = *limit;
+    dialog->show();
+    dialog->raise();
 }
 
 void BackupRestoreJobs::okButton_Click()
@@ -84,14 +82,14 @@ void BackupRestoreJobs::okButton_Click()
         folders_->path(), page_.OptionRecipe->isChecked(),
         [selection = recipeSelection()->selection()](int r) { return selection.isChosen(r); },
         recipeLimit_, transferMode_()};
-    jobs_.run(JobKind::Backup, [&](JobContext& ctx) { return runBackup(ctx, request); });
+    jobs_.run(JobKind::Backup, [request](JobContext& ctx) { return runBackup(ctx, request); });
 }
 
 void BackupRestoreJobs::CmdRestore_Click()
 {
     const RestoreRequest request{folders_->path(), page_.OptionRecipe->isChecked(), transferMode_(),
                                  snapshotBeforeRestore_()};
-    jobs_.run(JobKind::Restore, [&](JobContext& ctx) { return runRestore(ctx, request); });
+    jobs_.run(JobKind::Restore, [request](JobContext& ctx) { return runRestore(ctx, request); });
 }
 
 } // namespace zcv::gui

@@ -20,7 +20,7 @@ class BackupRestoreJobs final : public QObject
 public:
     // transferMode tells how the next job exchanges its commands, and snapshotBeforeRestore
     // whether a restore first backs up what it overwrites, as the menus say then.
-    BackupRestoreJobs(WindowJobRunner& jobs, BackupRestorePage& page,
+    BackupRestoreJobs(WindowJobRunner& jobs, UserPrompts& prompts, BackupRestorePage& page,
                       std::function<TransferMode()> transferMode,
                       std::function<bool()> snapshotBeforeRestore, QObject* parent);
     ~BackupRestoreJobs() override;
@@ -42,6 +42,7 @@ private:
     void setJobButtonsEnabled(bool enabled);
 
     WindowJobRunner& jobs_;
+    UserPrompts& prompts_;
     BackupRestorePage& page_;
     std::function<TransferMode()> transferMode_;
     std::function<bool()> snapshotBeforeRestore_;

@@ -29,15 +29,20 @@ void CompareJobs::compareAction_Triggered()
     request.folder = parts_.folders.path();
     request.recipesOnly = parts_.recipesOnly.isChecked();
     request.mode = parts_.transferMode();
-    const std::optional<JobOutcome> outcome = parts_.jobs.run(
-        JobKind::Compare, [&](JobContext& ctx) { return runCompare(ctx, request); });
-    const Comparison* comparison = outcome ? outcome->dataAs<Comparison>() : nullptr;
+    parts_.jobs.run<CompareResult>(
+        JobKind::Compare, [request](JobContext& ctx) { return runCompare(ctx, request); },
+        [this, folder = request.folder](const CompareResult& result) { show(result, folder); });
+}
+
+void CompareJobs::show(const CompareResult& result, const QString& folder)
+{
+    const Comparison* comparison = result.value();
     if (!comparison) {
         return; // the status line says why
     }
     delete dialog_;
-    dialog_ = new CompareDialog(*comparison, QDir::toNativeSeparators(request.folder),
-                                parts_.jobs.context().prompts, &parts_.window);
+    dialog_ = new CompareDialog(*comparison, QDir::toNativeSeparators(folder), parts_.prompts,
+                                &parts_.window);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->show();
 }

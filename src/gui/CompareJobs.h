@@ -4,6 +4,8 @@
 #include "CompareDialog.h"
 #include "WindowJobRunner.h"
 
+#include "backup/CompareJob.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,6 +27,7 @@ public:
     struct Parts
     {
         WindowJobRunner& jobs;
+        UserPrompts& prompts;
         QMenu& tools;                 // the menu the entry goes into
         BackupFolderChooser& folders; // the backup page's folder
         QAbstractButton& recipesOnly; // the backup page's "Recipes Only"
@@ -41,6 +44,8 @@ public:
 
 private:
     void compareAction_Triggered();
+    // The compare's table, once it has read both sides.
+    void show(const CompareResult& result, const QString& folder);
 
     Parts parts_;
     QPointer<CompareDialog> dialog_;

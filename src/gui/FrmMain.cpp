@@ -9,12 +9,8 @@
 #include "WindowFrame.h"
 
 #include "app/FastTransferSetting.h"
-#include "app/LastMixLogSetting.h"
 #include "app/Locale.h"
 #include "app/SnapshotSetting.h"
-#include "mixlog/MixLogJob.h"
-#include "reports/ReportJob.h"
-#include "upgrade/UpgradeJob.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -52,7 +48,7 @@ void setStatusStripLook(QLabel* label)
 
 FrmMain::FrmMain(const MainWindowParts& parts)
     : QMainWindow(nullptr, fixedBorderFlags()), session_(parts.session),
-      link_(parts.session.link()), status_(parts.session.status()), run_(parts.session.runState()),
+      status_(parts.session.status()), run_(parts.session.runState()),
       ports_(parts.ports), prompts_(parts.prompts), programFolder_(parts.programFolder)
 {
     setObjectName(QStringLiteral("FrmMain"));
@@ -83,22 +79,21 @@ FrmMain::FrmMain(const MainWindowParts& parts)
 
     buildMenus();
 
-    jobs_ = new WindowJobRunner(
-        session_, prompts_, {*MainTab, *Timer1, *jobProgressBar, *firmwareUpgrade, *mixLog}, this);
+    jobs_ = new WindowJobRunner(session_, prompts_, {*MainTab, *Timer1, *jobProgressBar}, this);
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     const auto transfer = [this] { return transferMode(); };
     const auto snapshot = [this] { return snapshotBeforeRestore(); };
     backupRestoreJobs =
-        std::make_unique<BackupRestoreJobs>(*jobs_, *backupRestore, transfer, snapshot, this);
+        std::make_unique<BackupRestoreJobs>(*jobs_, prompts_, *backupRestore, transfer, snapshot, this);
     // A menu of its own, before "Help", so the pages keep their controls where they are.
     auto* tools = new QMenu(QStringLiteral("Tools"), this);
     menuBar()->insertMenu(MnuHelp, tools);
     compareJobs = std::make_unique<CompareJobs>(
-        CompareJobs::Parts{*jobs_, *tools, backupRestoreJobs->folders(),
+        CompareJobs::Parts{*jobs_, prompts_, *tools, backupRestoreJobs->folders(),
                            *backupRestore->OptionRecipe, transfer, *this});
     historyJobs = std::make_unique<HistoryJobs>(HistoryJobs::Parts{
-        *jobs_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
+        *jobs_, prompts_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
     mixLogViewer = new MixLogViewerEntry(*tools, prompts_, run_, *this);
     // A preference for the next restore, saved at once, like "Fast transfer".
     tools->addSeparator();
@@ -109,7 +104,9 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     MnuSnapshotBeforeRestore->setChecked(true);
     connect(MnuSnapshotBeforeRestore, &QAction::triggered, this,
             [this](bool checked) { saveSnapshotBeforeRestore(run_.ConfigPath, checked); });
-    connectJobs();
+    upgradeJobs = new UpgradeJobs(*jobs_, *firmwareUpgrade, this);
+    mixLogJobs = new MixLogJobs(*jobs_, *mixLog, run_, this);
+    reportJobs = new ReportJobs(*jobs_, *formatFiles, this);
 
     fitIntoFrame();
 }
@@ -128,8 +125,9 @@ void FrmMain::buildStatusStrip(QWidget* client)
     LblStatus = makeLabel(client, "LblStatus", status_.text(), arial(9, Bold));
     LblStatus->setGeometry(LblStatusAt);
     setStatusStripLook(LblStatus);
+    // Written on the line thread too: the text as it stands when the change is heard.
     connect(&status_, &StatusLine::changed, LblStatus,
-            [this](const QString& text) { LblStatus->setText(withDisplayLineBreaks(text)); });
+            [this] { LblStatus->setText(withDisplayLineBreaks(status_.text())); });
 }
 
 void FrmMain::buildMenus()
@@ -191,7 +189,7 @@ void FrmMain::Form_Load()
     setWindowTitle(mainWindowTitle());
     show();
     QCoreApplication::processEvents(); // painted before the slower steps
-    if (link_.clock().shuttingDown()) {
+    if (session_.isShutDown()) {
         return; // closed already
     }
     fitIntoFrame(); // the frame is known now
@@ -217,37 +215,8 @@ bool FrmMain::snapshotBeforeRestore() const
     return MnuSnapshotBeforeRestore->isChecked();
 }
 
-std::optional<JobOutcome> FrmMain::runJob(JobKind kind, const LineSession::Job& job)
-{
-    return jobs_->run(kind, job);
-}
-
-void FrmMain::connectJobs()
-{
-    connect(mixLog->CmdMixLog, &QPushButton::clicked, this, [this] {
-        runJob(JobKind::MixLog, downloadMixLog);
-        // The viewer opens the log of the last download that wrote a file.
-        const QString log = mixLog->LblMixLogFile->text();
-        if (!log.isEmpty() && QFileInfo(log).isFile()) {
-            saveLastMixLog(run_.ConfigPath, QDir::fromNativeSeparators(log));
-        }
-    });
-    connect(firmwareUpgrade->CmdUpgrade, &QPushButton::clicked, this,
-            [this] { runJob(JobKind::Upgrade, runUpgrade); });
-    connect(firmwareUpgrade->CmdCancel, &QPushButton::clicked, jobs_,
-            &WindowJobRunner::requestCancel);
-    connect(formatFiles->recipeReportButton, &QPushButton::clicked, this,
-            [this] { runJob(JobKind::RecipeReport, runRecipeReport); });
-    connect(formatFiles->systemReportButton, &QPushButton::clicked, this,
-            [this] { runJob(JobKind::SystemReport, runSystemReport); });
-}
-
 void FrmMain::setJobControlsEnabled(bool enabled)
 {
-    mixLog->CmdMixLog->setEnabled(enabled);
-    firmwareUpgrade->CmdUpgrade->setEnabled(enabled);
-    formatFiles->recipeReportButton->setEnabled(enabled);
-    formatFiles->systemReportButton->setEnabled(enabled);
     // Assigning a port probes it; the trace entry only watches the line and stays live.
     MnuAssignPorts->setEnabled(enabled && ports_.deviceListing() != nullptr);
     if (enabled) {
@@ -261,16 +230,15 @@ void FrmMain::setJobControlsEnabled(bool enabled)
 
 void FrmMain::closeEvent(QCloseEvent* event)
 {
-    // The program ends at once, also in the middle of a job: every later wait of the job
-    // throws JobInterrupted, so it unwinds and closes its files on the way out. Exiting ends
-    // the nested event loops too. Nothing is saved.
-    link_.clock().requestShutdown();
+    // The program ends at once, also in the middle of a job: the job's next wait throws
+    // JobInterrupted, so it unwinds on its thread and closes its files on the way out, its
+    // open question is answered Cancel, and the port is closed. Nothing is saved.
     Timer1->stop();
+    session_.shutDown();
     if (help_) {
         help_->close();
     }
     backupRestoreJobs->hideRecipeSelection();
-    link_.port().close();
     event->accept();
     QCoreApplication::exit(0);
 }
@@ -307,7 +275,7 @@ void FrmMain::showComMenu()
         MnuCom[i]->setEnabled(ports_.entryEnabled(n) && !(jobs_ && jobs_->running()));
         MnuCom[i]->setChecked(ports_.entryChecked(n));
         if (listing) {
-            MnuCom[i]->setText(comMenuCaption(n, link_.deviceFor(n), *listing, present));
+            MnuCom[i]->setText(comMenuCaption(n, session_.deviceFor(n), *listing, present));
         }
     }
 }
@@ -320,7 +288,7 @@ void FrmMain::MnuAssignPorts_Click()
     const SerialDeviceListing* listing = ports_.deviceListing();
     const int offered = ports_.checkedPort() > 0 ? ports_.checkedPort() : 1;
     const auto chosen = AssignPortsDialog::ask(
-        *listing, [this](int n) { return link_.deviceFor(n); }, offered, this);
+        *listing, [this](int n) { return session_.deviceFor(n); }, offered, this);
     if (chosen) {
         ports_.assignComPort(chosen->port, chosen->path);
     }

@@ -7,8 +7,11 @@
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
 #include "HistoryJobs.h"
+#include "MixLogJobs.h"
 #include "MixLogPage.h"
 #include "MixLogViewerEntry.h"
+#include "ReportJobs.h"
+#include "UpgradeJobs.h"
 #include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
@@ -52,10 +55,8 @@ public:
     // The program's start: shows the window, then reads the settings and opens the port.
     void Form_Load();
 
-    // Runs a job from a button's handler, unless a job runs already: the port has one job at
-    // a time. A button plugs its job in with one line:
-    //   connect(button, &QPushButton::clicked, this, [this] { runJob(kind, someJob); });
-    std::optional<JobOutcome> runJob(JobKind kind, const LineSession::Job& job);
+    // Where every job of the window starts: a button plugs its job in with one line:
+    //   connect(button, &QPushButton::clicked, this, [this] { jobs().run(kind, someJob); });
     WindowJobRunner& jobs() { return *jobs_; }
     // How the backup, the restore and the compare exchange their commands: fast when the
     // "Fast transfer" entry is checked.
@@ -63,7 +64,6 @@ public:
     // Whether a restore first backs up what it will overwrite in the unit, as the "Back up the
     // unit before a restore" entry says.
     bool snapshotBeforeRestore() const;
-    JobContext& jobContext() { return jobs_->context(); }
 
     // The open help window, if any.
     FrmHelp* helpWindow() const { return help_; }
@@ -78,6 +78,9 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::unique_ptr<HistoryJobs> historyJobs;
+    UpgradeJobs* upgradeJobs = nullptr;
+    MixLogJobs* mixLogJobs = nullptr;
+    ReportJobs* reportJobs = nullptr;
     MixLogViewerEntry* mixLogViewer = nullptr;
     std::array<QAction*, ComPortSelection::PortCount> MnuCom{}; // entry i: port i + 1
     QAction* MnuAssignPorts = nullptr;           // "Assign Ports...", after the ports
@@ -95,8 +98,6 @@ protected:
 private:
     void buildStatusStrip(QWidget* client);
     void buildMenus();
-    // The buttons of the jobs on pages 1 to 3.
-    void connectJobs();
     // While a job runs, the controls that would start another job or touch the port are off.
     void setJobControlsEnabled(bool enabled);
     // Gives the window its outer size and, once the frame is known, fits the page control
@@ -112,7 +113,6 @@ private:
     void showComMenu();
 
     LineSession& session_;
-    SerialLink& link_;
     StatusLine& status_;
     RunState& run_;
     ComPortSelection& ports_;

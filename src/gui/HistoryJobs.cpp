@@ -65,19 +65,14 @@ void HistoryJobs::restore(const ListedBackup& backup)
     if (parts_.jobs.running() || scope == BackupRestoreScope::NotRestorable) {
         return;
     }
-    JobContext& ctx = parts_.jobs.context();
-    try {
-        if (!ctx.prompts.confirmOkCancel(restoreBackupQuestion(backup))) {
-            return;
-        }
-    } catch (const JobInterrupted&) {
-        return; // the window was closed meanwhile
+    if (!parts_.prompts.confirmOkCancel(restoreBackupQuestion(backup))) {
+        return;
     }
     // The files the backup holds, whatever the page's option; from an entry the snapshot goes
     // into the history of the folder it belongs to.
     const RestoreRequest request{backup.entry.path, scope == BackupRestoreScope::RecipesOnly,
                                  parts_.transferMode(), parts_.snapshotBeforeRestore()};
-    parts_.jobs.run(JobKind::Restore, [&](JobContext& c) { return runRestore(c, request); });
+    parts_.jobs.run(JobKind::Restore, [request](JobContext& c) { return runRestore(c, request); });
 }
 
 void HistoryJobs::compare(const ListedBackup& older, const ListedBackup& newer)
@@ -89,13 +84,13 @@ void HistoryJobs::compare(const ListedBackup& older, const ListedBackup& newer)
     const Result<Comparison> diff =
         compareBackupFolders(older.entry.path, newer.entry.path, recipesOnly);
     if (!diff) {
-        parts_.jobs.context().prompts.inform(diff.text());
+        parts_.prompts.inform(diff.text());
         return;
     }
     delete compare_;
     compare_ = new CompareDialog(
         *diff, QStringLiteral("A: %1\nB: %2").arg(sideName(older), sideName(newer)),
-        parts_.jobs.context().prompts, &parts_.window);
+        parts_.prompts, &parts_.window);
     compare_->setWindowTitle(QStringLiteral("Compare Backups"));
     compare_->model().setSideCaptions(QStringLiteral("A"), QStringLiteral("B"));
     compare_->setAttribute(Qt::WA_DeleteOnClose);

@@ -25,6 +25,7 @@ public:
     struct Parts
     {
         WindowJobRunner& jobs;
+        UserPrompts& prompts;
         QMenu& tools;                 // the menu the entry goes into
         BackupFolderChooser& folders; // the backup page's folder
         std::function<TransferMode()> transferMode;

@@ -1,7 +1,5 @@
 #include "WindowJobRunner.h"
 
-#include "app/PortAdvice.h"
-
 #include <QProgressBar>
 #include <QTimer>
 
@@ -21,12 +19,7 @@ WindowJobRunner::WindowJobRunner(LineSession& session, UserPrompts& prompts,
     controls_.progressBar.hide();
     connect(&session_, &LineSession::jobStarted, this, &WindowJobRunner::startRun);
     connect(&session_, &LineSession::jobEnded, this, &WindowJobRunner::endRun);
-    connect(&session_, &LineSession::progress, this, &WindowJobRunner::progress);
-    connect(&session_, &LineSession::progressDots, this, &WindowJobRunner::progressDots);
-    connect(&session_, &LineSession::logFileChosen, this, &WindowJobRunner::logFileChosen);
-    connect(&session_, &LineSession::flashStarted, this, &WindowJobRunner::flashStarted);
-    connect(&session_, &LineSession::cancelWithdrawn, this, &WindowJobRunner::cancelWithdrawn);
-    connect(&session_, &LineSession::flashEnded, this, &WindowJobRunner::flashEnded);
+    connect(&session_, &LineSession::jobEvent, this, &WindowJobRunner::showEvent);
 }
 
 bool WindowJobRunner::locksPages(JobKind kind)
@@ -45,15 +38,6 @@ bool WindowJobRunner::locksPages(JobKind kind)
     return false;
 }
 
-std::optional<JobOutcome> WindowJobRunner::run(JobKind kind, const LineSession::Job& job)
-{
-    if (session_.running()) {
-        return std::nullopt;
-    }
-    kind_ = kind;
-    return session_.runJob(job);
-}
-
 void WindowJobRunner::startRun()
 {
     estimate_.reset();
@@ -63,7 +47,7 @@ void WindowJobRunner::startRun()
     }
 }
 
-void WindowJobRunner::endRun(const JobOutcome& outcome)
+void WindowJobRunner::endRun(const JobOutcome&, const QString& hint)
 {
     controls_.dotsTimer.stop();
     controls_.progressBar.hide();
@@ -71,15 +55,24 @@ void WindowJobRunner::endRun(const JobOutcome& outcome)
     setFlashTabsEnabled(true);
     emit runningChanged(false);
     // The status line keeps the job's text; the hint comes on top, once the window is free.
-    const QString lost = lostConnectionHint(session_.link().port());
-    if (const QString hint = lost.isEmpty() ? failureHint(outcome) : lost; !hint.isEmpty()) {
+    if (!hint.isEmpty()) {
         prompts_.inform(hint);
     }
 }
 
-void WindowJobRunner::progress(const JobProgress& progress)
+void WindowJobRunner::showEvent(const JobEvent& event)
 {
-    const qint64 now = session_.clock().nowMs();
+    if (const JobProgress* p = event.as<JobProgress>()) {
+        progress(*p, event.atMs() >= 0 ? event.atMs() : session_.clock().nowMs());
+    } else if (const ProgressDots* dots = event.as<ProgressDots>()) {
+        progressDots(dots->running);
+    } else {
+        emit jobEvent(event);
+    }
+}
+
+void WindowJobRunner::progress(const JobProgress& progress, qint64 now)
+{
     if (!estimate_) {
         estimate_.emplace(now);
     }
@@ -100,36 +93,6 @@ void WindowJobRunner::progressDots(bool running)
     } else if (!running) {
         timer.stop();
     }
-}
-
-void WindowJobRunner::logFileChosen(const QString& path)
-{
-    controls_.mixLogPage.LblMixLogFile->setText(path);
-}
-
-void WindowJobRunner::flashStarted(const QString& file, const QString& version)
-{
-    FirmwareUpgradePage& page = controls_.upgradePage;
-    page.LblFile->setText(file);
-    setFlashTabsEnabled(false);
-    page.LblSoftware->setText(version);
-    page.CmdUpgrade->setVisible(false);
-    page.CmdCancel->setVisible(true);
-}
-
-void WindowJobRunner::cancelWithdrawn()
-{
-    controls_.upgradePage.CmdCancel->setVisible(false);
-}
-
-void WindowJobRunner::flashEnded()
-{
-    FirmwareUpgradePage& page = controls_.upgradePage;
-    page.CmdCancel->setVisible(false);
-    page.LblFile->setText(QString());
-    page.LblSoftware->setText(QString());
-    page.CmdUpgrade->setVisible(true);
-    setFlashTabsEnabled(true);
 }
 
 void WindowJobRunner::setFlashTabsEnabled(bool enabled)

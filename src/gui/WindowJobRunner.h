@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FirmwareUpgradePage.h"
-#include "MixLogPage.h"
 #include "PageControl.h"
 
 #include "app/LineSession.h"
@@ -20,11 +18,13 @@ namespace zcv::gui {
 // The jobs of the window, for the rules of what the window allows while each runs.
 enum class JobKind { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport, Compare };
 
-// The window's side of the line session: it starts the window's jobs there and shows what the
-// session announces: the progress bar, the status line's dots, the mix log's file and the
-// upgrade page. While a job runs, the page control follows that job's rules, and whoever owns
-// a control that starts a job or touches the port switches it off on runningChanged(). After a
-// failed job whose kind has a hint, a message box gives it.
+// The window's side of the line session, the one way a window job is started: run() hands the
+// job to the session's thread and returns at once; the window's thread only hears what the
+// session announces. It shows the progress bar and the status line's dots itself; pages hear
+// the job's other events through jobEvent() and take what they show. While a job runs, the
+// page control follows that job's rules, and whoever owns a control that starts a job or
+// touches the port switches it off on runningChanged(). After a failed job whose kind has a
+// hint, a message box gives it.
 class WindowJobRunner final : public QObject
 {
     Q_OBJECT
@@ -34,43 +34,51 @@ public:
         PageControl& pages;
         QTimer& dotsTimer;
         QProgressBar& progressBar;
-        FirmwareUpgradePage& upgradePage;
-        MixLogPage& mixLogPage;
     };
 
     WindowJobRunner(LineSession& session, UserPrompts& prompts, const Controls& controls,
                     QObject* parent = nullptr);
 
     bool running() const { return session_.running(); }
-    // Runs the job unless one runs already. When the window is closed while the job waits,
-    // the wait throws JobInterrupted; the job unwinds, closing its files, and ends here.
-    // Nothing when no job ran.
-    std::optional<JobOutcome> run(JobKind kind, const LineSession::Job& job);
+    LineSession& session() { return session_; }
+    // Starts the job unless one runs already (false then). done hears its result on the
+    // window's thread once it has ended and the window is free again. R is JobOutcome or the
+    // job's JobResult.
+    template <typename R>
+    bool run(JobKind kind, std::function<R(JobContext&)> job,
+             std::function<void(const R&)> done = {})
+    {
+        if (session_.running()) {
+            return false;
+        }
+        kind_ = kind;
+        return session_.start<R>(std::move(job), this, std::move(done));
+    }
+    bool run(JobKind kind, const LineSession::Job& job,
+             std::function<void(const JobOutcome&)> done = {})
+    {
+        return run<JobOutcome>(kind, job, std::move(done));
+    }
     // The upgrade's Cancel: the running job is asked to stop.
     void requestCancel() { session_.requestCancel(); }
-
-    // The context the jobs run in, also for handlers that only ask the user something.
-    JobContext& context() { return session_.context(); }
-
-    // What the session announces of the running job.
-    void progress(const JobProgress& progress);
-    void progressDots(bool running);
-    void logFileChosen(const QString& path);
-    void flashStarted(const QString& file, const QString& version);
-    void cancelWithdrawn();
-    void flashEnded();
+    // While the controller is flashed, the pages whose jobs use the port cannot be selected.
+    void setFlashTabsEnabled(bool enabled);
 
 signals:
     // A job started (true) or ended (false).
     void runningChanged(bool running);
+    // What the running job reports besides its progress.
+    void jobEvent(const zcv::JobEvent& event);
 
 private:
     // The page rules of a job's whole run: the restore, the mix log download, the reports and
     // the compare keep the user on the page they started from.
     static bool locksPages(JobKind kind);
-    void setFlashTabsEnabled(bool enabled);
     void startRun();
-    void endRun(const JobOutcome& outcome);
+    void endRun(const JobOutcome& outcome, const QString& hint);
+    void showEvent(const JobEvent& event);
+    void progress(const JobProgress& progress, qint64 atMs);
+    void progressDots(bool running);
 
     LineSession& session_;
     UserPrompts& prompts_;

@@ -34,17 +34,17 @@ int main(int argc, char* argv[])
 
     RunState run;
     EventLoopClock clock;
-    AddressedPort port(clock);
     MessageBoxPrompts prompts;
     // Traces only while "Trace line to file..." is checked.
-    LineSession session(port, clock, prompts, run);
+    LineSession session([](Clock& c) { return std::make_unique<AddressedPort>(c); }, clock, prompts,
+                        run);
     QtSerialDevices devices;
-    ComPortSelection ports(session.link(), prompts, configPathIn(programFolder), &devices);
+    ComPortSelection ports(session, prompts, configPathIn(programFolder), &devices);
     FrmMain window({session, ports, prompts, programFolder});
     prompts.setWindow(&window);
 
     window.Form_Load();
-    if (clock.shuttingDown()) {
+    if (session.isShutDown()) {
         return 0; // closed during start-up
     }
     return app.exec();

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -36,7 +37,8 @@ public:
         waitUntil(ms, [] { return false; });
     }
 
-    // From now on every wait and pump throws JobInterrupted: the program is closing.
+    // From now on every wait and pump throws JobInterrupted: the program is closing. Safe from
+    // any thread; a wait that blocks on another thread ends at its next wake-up.
     void requestShutdown() { shuttingDown_ = true; }
     bool shuttingDown() const { return shuttingDown_; }
 
@@ -49,7 +51,7 @@ protected:
     }
 
 private:
-    bool shuttingDown_ = false;
+    std::atomic<bool> shuttingDown_ = false;
 };
 
 } // namespace zcv

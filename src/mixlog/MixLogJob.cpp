@@ -94,7 +94,7 @@ bool captureRecords(JobContext& ctx, QFile& file)
         const qint64 seconds = qMin(windowMs, clock.nowMs() - start) / 1000;
         if (seconds != secondsShown) {
             secondsShown = seconds;
-            ctx.events.progress({QStringLiteral("Mix log"), seconds, windowMs / 1000, false,
+            ctx.events.report(JobProgress{QStringLiteral("Mix log"), seconds, windowMs / 1000, false,
                                  QStringLiteral("%1 characters").arg(received)});
         }
     };
@@ -118,7 +118,7 @@ bool captureRecords(JobContext& ctx, QFile& file)
     return writing;
 }
 
-JobOutcome runDownload(JobContext& ctx)
+MixLogResult runDownload(JobContext& ctx)
 {
     const QString chosen = ctx.prompts.chooseSaveFile(mixLogFileChoice());
     if (chosen.isEmpty()) {
@@ -136,16 +136,17 @@ JobOutcome runDownload(JobContext& ctx)
     }
 
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    ctx.events.logFileChosen(QDir::toNativeSeparators(path));
+    const MixLogFileChosen chosenFile{QDir::toNativeSeparators(path)};
+    ctx.events.report(chosenFile);
     // Opened and its head written before "*4" goes out: a file that cannot take the log stops
     // the download while the controller has sent nothing. Unbuffered, so that a full disk shows
     // at the write it stops.
     QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
-        return failWith(ctx, FailureKind::DiskWrite, cannotOpen(file));
+        return {failWith(ctx, FailureKind::DiskWrite, cannotOpen(file)), chosenFile};
     }
     if (!writeAll(file, mixlogfile::sectionHead(ctx.wallClock(), ctx.locale))) {
-        return failWith(ctx, FailureKind::DiskWrite, cannotWrite(file));
+        return {failWith(ctx, FailureKind::DiskWrite, cannotWrite(file)), chosenFile};
     }
 
     ctx.status.set(QStringLiteral("Reading mix log..."));
@@ -158,14 +159,15 @@ JobOutcome runDownload(JobContext& ctx)
     (void)ctx.link.openStanding();
     file.close();
     if (!requested || lineLost) {
-        return failWith(ctx, FailureKind::PortFailed,
-                        QStringLiteral("Error - port failure - download aborted"));
+        return {failWith(ctx, FailureKind::PortFailed,
+                         QStringLiteral("Error - port failure - download aborted")),
+                chosenFile};
     }
     if (!written) {
         // The failed write has said so on the status line already.
-        return JobOutcome::failure(FailureKind::DiskWrite, cannotWrite(file));
+        return {JobOutcome::failure(FailureKind::DiskWrite, cannotWrite(file)), chosenFile};
     }
-    return succeedWith(ctx, QString::fromLatin1(MixLogCaptured));
+    return {succeedWith(ctx, QString::fromLatin1(MixLogCaptured)), chosenFile};
 }
 
 } // namespace
@@ -179,7 +181,7 @@ FileChoice mixLogFileChoice()
     return choice;
 }
 
-JobOutcome downloadMixLog(JobContext& ctx)
+MixLogResult downloadMixLog(JobContext& ctx)
 {
     ctx.status.clear();
     return runDownload(ctx);

@@ -45,7 +45,7 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
 {
     const qsizetype count = image.recordCount();
     const QString stage = QStringLiteral("Programming");
-    ctx.events.progress({stage, 0, count});
+    ctx.events.report(JobProgress{stage, 0, count});
     qsizetype i = 0;
     while (true) {
         if (!exchange(ctx, commands::flashWriteRecord(int(i), image.record(i)),
@@ -56,7 +56,7 @@ bool writeRecords(JobContext& ctx, const FirmwareImage& image)
         }
         ctx.status.set(programmingProgress(i, count));
         ++i;
-        ctx.events.progress({stage, i, count});
+        ctx.events.report(JobProgress{stage, i, count});
         ctx.clock().pumpEvents(); // a click on Cancel is handled here at the latest
         if (ctx.cancelRequested() || i >= count) {
             return true;
@@ -82,7 +82,7 @@ std::optional<JobOutcome> flashImage(JobContext& ctx, const FirmwareImage& image
         // Also in place of a refusal of the record that was on its way.
         return failWith(ctx, FailureKind::Cancelled, upgradetext::Cancelled);
     }
-    ctx.events.cancelWithdrawn();
+    ctx.events.report(FlashCancelWithdrawn{});
     if (!written) {
         return JobOutcome::failure(FailureKind::FlashFailed,
                                    QString::fromLatin1(upgradetext::DownloadFailed));
@@ -108,7 +108,7 @@ bool cameBackWithNewVersion(JobContext& ctx, const QByteArray& version)
     const qint64 start = clock.nowMs();
     // The unit may come back at any moment within the bound.
     const auto report = [&] {
-        ctx.events.progress({QStringLiteral("Waiting for the restart"),
+        ctx.events.report(JobProgress{QStringLiteral("Waiting for the restart"),
                              qMin(clock.nowMs() - start, bound) / 1000, bound / 1000, true});
     };
     while (true) {
@@ -161,10 +161,10 @@ JobOutcome upgrade(JobContext& ctx)
     }
 
     ctx.status.clear();
-    ctx.events.flashStarted(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                            QString::fromLatin1(image->versionText()));
+    ctx.events.report(FlashStarted{QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                   QString::fromLatin1(image->versionText())});
     const JobOutcome outcome = ProgramFlash(ctx, *image);
-    ctx.events.flashEnded();
+    ctx.events.report(FlashEnded{});
     return outcome;
 }
 

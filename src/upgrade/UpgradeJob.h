@@ -8,6 +8,22 @@
 
 namespace zcv {
 
+// The upgrade's flash part begins, with the image file and its version text. Cancel is offered
+// from here on until FlashCancelWithdrawn.
+struct FlashStarted
+{
+    QString file;
+    QString version;
+};
+// From here on the flash part can no longer be cancelled.
+struct FlashCancelWithdrawn
+{
+};
+// The flash part is over, whatever its end.
+struct FlashEnded
+{
+};
+
 // Upgrade pressed: the whole run. Asks for the image file and checks it, has the operator put
 // the controller into upgrade mode, flashes it at 19200 baud and waits for it to come back
 // with the image's version. Shows every outcome on the status line and leaves the port with

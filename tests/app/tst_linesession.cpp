@@ -1,7 +1,9 @@
 // The line session both front ends stand on: the port it makes from an address, one job at a
-// time, and what it announces of a job.
+// time on a thread of its own, what it announces of a job, the questions it relays and the way
+// it ends.
 
 #include "FakeSerialPort.h"
+#include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "VirtualClock.h"
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace zcv;
 using namespace zcv::test;
@@ -19,17 +22,39 @@ namespace {
 
 struct SessionBench
 {
-    SessionBench() : port(clock), session(port, clock, prompts, run)
+    SessionBench() : port(clock), session(portOnLine(port, &threads), clock, prompts, run)
     {
         run.ConfigPath = folder.filePath("config.ini");
+    }
+
+    // Runs the job and waits for its end, as a front end's event loop would.
+    template <typename R> std::optional<R> runToEnd(std::function<R(JobContext&)> job)
+    {
+        std::optional<R> result;
+        if (!session.start<R>(std::move(job), &receiver, [&](const R& r) { result = r; })) {
+            return std::nullopt;
+        }
+        QSignalSpy ended(&session, &LineSession::jobEnded);
+        if (!result && !ended.wait()) {
+            return std::nullopt;
+        }
+        QCoreApplication::processEvents(); // done comes right after jobEnded
+        return result;
     }
 
     QTemporaryDir folder;
     VirtualClock clock;
     FakeSerialPort port;
+    PortThreads threads;
     ScriptedPrompts prompts;
     RunState run;
+    QObject receiver;
     LineSession session;
+};
+
+struct Answer
+{
+    int value = 0;
 };
 
 } // namespace
@@ -40,7 +65,9 @@ class TestLineSession : public QObject
 private slots:
     void opensTheAddress_data();
     void opensTheAddress();
-    void oneJobAtATimeAndWhatItAnnounces();
+    void oneJobAtATimeOnTheLineThread();
+    void questionsAreAskedOnTheFrontThread();
+    void shutDownEndsAJobThatWaitsOnAQuestion();
     void interruptedJobEndsAsInterrupted();
 };
 
@@ -69,51 +96,105 @@ void TestLineSession::opensTheAddress()
     b.port.setOpenFailure(device, "no such device");
     QVERIFY(!b.session.open(address));
     QCOMPARE(b.session.openFailure().systemText, QStringLiteral("no such device"));
+    QVERIFY(b.threads.calls > 0);
+    QCOMPARE(b.threads.offLine.load(), 0);
 }
 
-void TestLineSession::oneJobAtATimeAndWhatItAnnounces()
+void TestLineSession::oneJobAtATimeOnTheLineThread()
 {
     SessionBench b;
+    QVERIFY(b.session.open(PortAddress::path("/dev/pts/9")));
     QStringList heard;
-    connect(&b.session, &LineSession::jobStarted, [&] { heard << "started"; });
-    connect(&b.session, &LineSession::jobEnded,
-            [&](const JobOutcome& o) { heard << "ended " + o.text(); });
-    connect(&b.session, &LineSession::progress, [&](const JobProgress& p) {
-        heard << QStringLiteral("%1 %2").arg(p.stage).arg(p.done);
+    connect(&b.session, &LineSession::jobStarted, &b.receiver, [&] { heard << "started"; });
+    connect(&b.session, &LineSession::jobEnded, &b.receiver,
+            [&](const JobOutcome& o, const QString&) { heard << "ended " + o.text(); });
+    connect(&b.session, &LineSession::jobEvent, &b.receiver, [&](const JobEvent& e) {
+        if (const JobProgress* p = e.as<JobProgress>()) {
+            heard << QStringLiteral("%1 %2").arg(p->stage).arg(p->done);
+        } else if (const Answer* a = e.as<Answer>()) {
+            heard << QString::number(a->value);
+        }
     });
-    connect(&b.session, &LineSession::logFileChosen, [&](const QString& f) { heard << f; });
 
-    std::optional<JobOutcome> nested = JobOutcome::success("not run");
-    bool runningDuringTheJob = false;
-    const std::optional<JobOutcome> outcome = b.session.runJob([&](JobContext& ctx) {
-        runningDuringTheJob = b.session.running();
-        ctx.events.progress({"Recipes", 1, 2});
-        ctx.events.logFileChosen("Mix.txt");
-        nested = b.session.runJob([](JobContext&) { return JobOutcome::success("second"); });
-        return JobOutcome::success("Finished", 7);
+    QThread* jobThread = nullptr;
+    bool secondStarted = true;
+    const auto outcome = b.runToEnd<JobResult<Answer>>([&](JobContext& ctx) -> JobResult<Answer> {
+        jobThread = QThread::currentThread();
+        ctx.events.report(JobProgress{"Recipes", 1, 2});
+        ctx.events.report(Answer{6});
+        ctx.link.port().write("*3\r");
+        // Refused on the window's thread while this one runs.
+        QMetaObject::invokeMethod(
+            &b.receiver, [&] { secondStarted = b.session.start([](JobContext&) {
+                                   return JobOutcome::success("second");
+                               }); },
+            Qt::BlockingQueuedConnection);
+        return {JobOutcome::success("Finished"), Answer{7}};
     });
-    QVERIFY(runningDuringTheJob);
-    QVERIFY(!nested);
     QVERIFY(outcome && outcome->succeeded());
-    QCOMPARE(*outcome->dataAs<int>(), 7);
+    QCOMPARE(outcome->value()->value, 7);
+    QVERIFY(!secondStarted);
+    QCOMPARE(jobThread, b.session.lineThread());
+    QCOMPARE(jobThread->objectName(), QStringLiteral("zcv-line"));
+    QVERIFY(jobThread != QThread::currentThread());
+    QCOMPARE(b.threads.offLine.load(), 0);
     QVERIFY(!b.session.running());
-    QCOMPARE(heard, QStringList({"started", "Recipes 1", "Mix.txt", "ended Finished"}));
+    QCOMPARE(heard, QStringList({"started", "Recipes 1", "6", "ended Finished"}));
 
     // The next job starts afresh: a Cancel of the last one is forgotten.
     b.session.requestCancel();
     bool cancelled = true;
-    b.session.runJob([&](JobContext& ctx) {
+    b.runToEnd<JobOutcome>([&](JobContext& ctx) {
         cancelled = ctx.cancelRequested();
         return JobOutcome::success("Finished");
     });
     QVERIFY(!cancelled);
 }
 
+void TestLineSession::questionsAreAskedOnTheFrontThread()
+{
+    SessionBench b;
+    QThread* askedOn = nullptr;
+    b.prompts.onAsk = [&] { askedOn = QThread::currentThread(); };
+    b.prompts.confirmAnswers = {true};
+    b.prompts.saveAnswers = {"log.txt"};
+    const auto outcome = b.runToEnd<JobOutcome>([](JobContext& ctx) {
+        const bool ok = ctx.prompts.confirmOkCancel("Overwrite?");
+        const QString file = ctx.prompts.chooseSaveFile({});
+        return JobOutcome::success(QStringLiteral("%1 %2").arg(ok).arg(file));
+    });
+    QVERIFY(outcome);
+    QCOMPARE(outcome->text(), QStringLiteral("1 log.txt"));
+    QCOMPARE(askedOn, QThread::currentThread());
+    QCOMPARE(b.prompts.questions, QStringList{"Overwrite?"});
+}
+
+void TestLineSession::shutDownEndsAJobThatWaitsOnAQuestion()
+{
+    SessionBench b;
+    // The question stays open: the window is closed while it is up.
+    b.prompts.onAsk = [&] { b.session.shutDown(); };
+    std::optional<bool> answer;
+    bool ended = false;
+    QVERIFY(b.session.start<JobOutcome>(
+        [&](JobContext& ctx) {
+            answer = ctx.prompts.confirmOkCancel("Overwrite?");
+            ctx.link.WaitMs(100); // the next wait throws
+            return JobOutcome::success("not reached");
+        },
+        &b.receiver, [&](const JobOutcome&) { ended = true; }));
+    QVERIFY(QTest::qWaitFor([&] { return b.session.isShutDown(); }));
+    QCOMPARE(answer, std::optional(false)); // Cancel
+    QVERIFY(!b.session.running());
+    QVERIFY(!ended); // nobody is left to hear it
+    QVERIFY(!b.session.start([](JobContext&) { return JobOutcome::success("late"); }));
+}
+
 void TestLineSession::interruptedJobEndsAsInterrupted()
 {
     SessionBench b;
-    const std::optional<JobOutcome> outcome = b.session.runJob([](JobContext& ctx) {
-        ctx.clock().requestShutdown(); // the window closes, or Ctrl+C
+    const auto outcome = b.runToEnd<JobOutcome>([&](JobContext& ctx) {
+        b.session.interrupt(); // Ctrl+C
         ctx.link.WaitMs(1000);
         return JobOutcome::success("not reached");
     });

@@ -2,6 +2,7 @@
 // port's path names, what is saved when a port is mapped, and a newly mapped port probed again.
 
 #include "FakeSerialDevices.h"
+#include "PortSessionBench.h"
 #include "TestBench.h"
 #include "TestFiles.h"
 #include "WhyNot.h"
@@ -32,9 +33,8 @@ void writeAll(const QString& path, const QByteArray& bytes)
 struct PortsBench
 {
     explicit PortsBench(const QString& configPath)
-        : path(configPath), devices(twoAdapters()), port(clock),
-          link(port, clock, [this](int n) { return deviceForComPort(n, path); }),
-          selection(link, prompts, path, &devices)
+        : path(configPath), devices(twoAdapters()), line(configPath), port(line.port),
+          prompts(line.prompts), selection(line.session, prompts, path, &devices)
     {
         // Of the default devices only /dev/ttyS0 (COM1) is there.
         for (int n = 2; n <= ComPortSelection::PortCount; ++n) {
@@ -47,10 +47,9 @@ struct PortsBench
 
     QString path;
     FakeSerialDevices devices;
-    VirtualClock clock;
-    FakeSerialPort port;
-    SerialLink link;
-    ScriptedPrompts prompts;
+    PortSessionBench line;
+    FakeSerialPort& port;
+    ScriptedPrompts& prompts;
     ComPortSelection selection;
 };
 

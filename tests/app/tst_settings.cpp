@@ -1,6 +1,7 @@
 // The settings file and the "Com Port" menu.
 
 #include "FileSizeLimit.h"
+#include "PortSessionBench.h"
 #include "TestBench.h"
 #include "TestFiles.h"
 
@@ -180,15 +181,13 @@ void TestSettings::startUp()
     if (!file.isEmpty()) {
         writeFile(path, file);
     }
-    TestBench bench;
-    bench.port.close();
-    bench.link.setComPortNumber(0);
+    PortSessionBench bench(path);
     for (int n = 1; n <= 10; ++n) {
         if (!present.contains(n)) {
-            bench.port.setOpenFailure(QStringLiteral("COM%1").arg(n), "no such device");
+            bench.port.setOpenFailure(bench.device(n), "no such device");
         }
     }
-    ComPortSelection selection(bench.link, bench.prompts, path);
+    ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
 
     QCOMPARE(ReadIniValue("Settings", "Port", path), savedAfter);
@@ -203,7 +202,7 @@ void TestSettings::startUp()
     } else {
         QVERIFY(bench.prompts.messages.isEmpty());
         QVERIFY(bench.port.isOpen());
-        QCOMPARE(bench.port.settings().device, QStringLiteral("COM%1").arg(opened));
+        QCOMPARE(bench.port.settings().device, bench.device(opened));
         QCOMPARE(bench.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
         QCOMPARE(bench.port.settings().inputBufferSize, qint16(1024));
     }
@@ -213,8 +212,8 @@ void TestSettings::choosingFromTheMenu()
 {
     const QString path = dir_.filePath("menu.ini");
     writeFile(path, "[Settings]\r\nPort=2\r\n");
-    TestBench bench;
-    ComPortSelection selection(bench.link, bench.prompts, path);
+    PortSessionBench bench(path);
+    ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
     QVERIFY(selection.entryChecked(2));
 
@@ -222,7 +221,7 @@ void TestSettings::choosingFromTheMenu()
     QVERIFY(!selection.entryChecked(2));
     QVERIFY(selection.entryChecked(5));
     QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("5"));
-    QCOMPARE(bench.port.settings().device, QStringLiteral("COM5"));
+    QCOMPARE(bench.port.settings().device, bench.device(5));
     QCOMPARE(bench.port.settings().lineSettings, QStringLiteral("9600,N,8,1"));
 
     // The checked entry again: saved and reopened once more.
@@ -236,10 +235,10 @@ void TestSettings::choosingAPortThatFailsSaysWhy()
 {
     const QString path = dir_.filePath("fails.ini");
     writeFile(path, "[Settings]\r\nPort=1\r\n");
-    TestBench bench;
-    ComPortSelection selection(bench.link, bench.prompts, path);
+    PortSessionBench bench(path);
+    ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
-    bench.port.setOpenFailure("COM3", "taken by another program");
+    bench.port.setOpenFailure(bench.device(3), "taken by another program");
     selection.chooseComPort(3);
     QVERIFY(!bench.port.isOpen());
     QVERIFY(selection.entryChecked(3));

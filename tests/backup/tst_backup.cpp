@@ -447,7 +447,7 @@ void TestBackup::selectionRule()
         selection.setChecked(r, true);
     }
     BackupBench b(true, 10);
-    const std::optional<qint16> limit = startBackup(b.context, b.dir.path(), limitText);
+    const std::optional<qint16> limit = startBackup(b.prompts, b.status, b.dir.path(), limitText);
     QVERIFY(limit);
     b.backup(
         true, [&](int r) { return selection.isChosen(r); }, *limit);
@@ -489,7 +489,7 @@ void TestBackup::overwriteQuestion()
     }
     b.status.set("old");
     b.prompts.confirmAnswers = {false};
-    const std::optional<qint16> started = startBackup(b.context, b.dir.path(), "7");
+    const std::optional<qint16> started = startBackup(b.prompts, b.status, b.dir.path(), "7");
     if (firstLine.isEmpty()) {
         QCOMPARE(started, std::optional<qint16>(7));
         QVERIFY(b.prompts.questions.isEmpty());
@@ -508,7 +508,7 @@ void TestBackup::overwriteQuestion()
     }
     // OK goes on.
     b.prompts.confirmAnswers = {true};
-    QCOMPARE(startBackup(b.context, b.dir.path(), "7"), std::optional<qint16>(7));
+    QCOMPARE(startBackup(b.prompts, b.status, b.dir.path(), "7"), std::optional<qint16>(7));
 }
 
 void TestBackup::recipeLimit_data()

@@ -107,10 +107,10 @@ void TestCompare::unitAgainstItsBackup()
     change(unit);
 
     UnitBench b(unit);
-    const JobOutcome outcome = runCompare(b.context, {dir.path()});
+    const CompareResult outcome = runCompare(b.context, {dir.path()});
     // Differences or none, a compare that read both sides succeeds with its values.
     QVERIFY(outcome.succeeded());
-    const Comparison* comparison = outcome.dataAs<Comparison>();
+    const Comparison* comparison = outcome.value();
     QVERIFY(comparison);
     QCOMPARE(differenceLines(*comparison).join("\n"), lines.join("\n"));
     const QString summary = lines.isEmpty() ? QStringLiteral("No differences")
@@ -158,9 +158,9 @@ void TestCompare::selectionLimitsBothSides()
     CompareRequest request{dir.path()};
     request.recipesOnly = true;
     request.chosen = only({1, 2, 3});
-    const JobOutcome outcome = runCompare(b.context, request);
-    QVERIFY(outcome.dataAs<Comparison>());
-    QCOMPARE(differenceLines(*outcome.dataAs<Comparison>()),
+    const CompareResult outcome = runCompare(b.context, request);
+    QVERIFY(outcome.value());
+    QCOMPARE(differenceLines(*outcome.value()),
              QStringList{"Recipe 2  Cement timeout  file: " +
                          QString::fromLatin1(zsim::UnitState::makeDefault(true, 5).recipes[1][5]) +
                          "  unit: 1"});
@@ -178,9 +178,9 @@ void TestCompare::earlierFileEqualsTheUnitItWasRestoredInto()
     // The unit holds the converted calibration, not the file's numbers.
     QCOMPARE(b.peer.unit().state().recipes[0].value(20), QByteArray("400"));
     QCOMPARE(b.peer.unit().state().recipes[0].value(36), QByteArray("1"));
-    const JobOutcome outcome = runCompare(b.context, {dir.path()});
-    QVERIFY(outcome.dataAs<Comparison>());
-    QCOMPARE(differenceLines(*outcome.dataAs<Comparison>()), QStringList());
+    const CompareResult outcome = runCompare(b.context, {dir.path()});
+    QVERIFY(outcome.value());
+    QCOMPARE(differenceLines(*outcome.value()), QStringList());
     QCOMPARE(outcome.text(), QStringLiteral("No differences"));
 }
 
@@ -226,11 +226,11 @@ void TestCompare::unusableFiles()
     UnitBench b(zsim::UnitState::makeDefault(!earlierUnit, 2));
     CompareRequest request{dir.path()};
     request.recipesOnly = true;
-    const JobOutcome outcome = runCompare(b.context, request);
+    const CompareResult outcome = runCompare(b.context, request);
     QVERIFY(!outcome.succeeded());
     QCOMPARE(outcome.kind(), kind);
     QCOMPARE(outcome.text(), text);
-    QVERIFY(!outcome.data().has_value());
+    QVERIFY(!outcome.value());
     // The unit is asked who it is, and nothing more.
     QCOMPARE(b.heard(), unitAsked ? QList<QByteArray>{"*3"} : QList<QByteArray>());
 }
@@ -248,9 +248,9 @@ void TestCompare::verifiedRestoreFindsTheWriteTheUnitDropped()
     }
     UnitBench b(other);
     b.peer.unit().faults().at.append({'W', 2, 20, zsim::CommandFault::Unstored});
-    const JobOutcome outcome =
+    const VerifiedRestoreResult outcome =
         runVerifiedRestore(b.context, {dir.path(), true, TransferMode::Fast, false});
-    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    const VerifiedRestore* verified = outcome.value();
     QVERIFY(verified && verified->comparison);
     QCOMPARE(verified->restored.text(), QStringLiteral("Finished"));
     QCOMPARE(differenceLines(*verified->comparison),
@@ -268,7 +268,7 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     backUp(zsim::UnitState::makeDefault(true, 3), dir.path());
     UnitBench b(zsim::UnitState::makeDefault(true, 0));
     bool comparing = false;
-    const JobOutcome outcome =
+    const VerifiedRestoreResult outcome =
         runVerifiedRestore(b.context, {dir.path(), false, TransferMode::Paced, false}, [&] {
             QCOMPARE(b.status.text(), QStringLiteral("Finished"));
             comparing = true;
@@ -276,7 +276,7 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     QVERIFY(comparing);
     QVERIFY(outcome.succeeded());
     QCOMPARE(outcome.text(), QStringLiteral("No differences"));
-    const VerifiedRestore* verified = outcome.dataAs<VerifiedRestore>();
+    const VerifiedRestore* verified = outcome.value();
     QVERIFY(verified && verified->restored.succeeded() && verified->comparison);
     QVERIFY(verified->comparison->values.size() >= 46 + 3 * 25);
 
@@ -284,12 +284,12 @@ void TestCompare::verifiedRestoreOfAFaithfulUnit()
     UnitBench silent(zsim::UnitState::makeDefault(true, 0));
     silent.peer.unit().faults().silent = true;
     comparing = false;
-    const JobOutcome failed = runVerifiedRestore(
+    const VerifiedRestoreResult failed = runVerifiedRestore(
         silent.context, {dir.path(), false, TransferMode::Paced, false}, [&] { comparing = true; });
     QCOMPARE(failed.text(), QStringLiteral("Comms error - please check"));
     QCOMPARE(failed.kind(), FailureKind::NoAnswer);
     QVERIFY(!comparing);
-    QVERIFY(!failed.data().has_value());
+    QVERIFY(!failed.value());
 }
 
 void TestCompare::csvBytes()

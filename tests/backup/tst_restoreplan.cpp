@@ -212,8 +212,8 @@ void TestRestorePlan::restoreAndCompareFromOnePlan()
     QCOMPARE(sent, writesOf(systemPlan) + writesOf(recipePlan));
 
     // The compare expects what those writes left in the unit.
-    const JobOutcome compared = runCompare(unit.context, {dir.path()});
-    const Comparison* comparison = compared.dataAs<Comparison>();
+    const CompareResult compared = runCompare(unit.context, {dir.path()});
+    const Comparison* comparison = compared.value();
     if (refused.isEmpty()) {
         QCOMPARE(restored.text(), QStringLiteral("Finished"));
         QCOMPARE(compared.text(), QStringLiteral("No differences"));

@@ -56,7 +56,7 @@ Seen throughZcv(const JobCase& c)
     SimPeer peer(c.unit);
     port.setPeer(&peer);
     BufferConsole io;
-    cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, &port, &clock};
+    cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
     cli::CliSession session(env);
     Seen seen;
     if (!session.openPort({0, "/dev/ttyZCV"})) {
@@ -79,7 +79,7 @@ Seen throughTheWindow(const JobCase& c)
     bench.prompts.messages.clear();
     c.arrange(peer, bench.port, bench.clock, dir.path());
     Seen seen;
-    const std::optional<JobOutcome> outcome = bench.window.runJob(
+    const std::optional<JobOutcome> outcome = bench.runJob(
         gui::JobKind::Backup, [&](JobContext& ctx) { return c.job(ctx, dir.path()); });
     seen.outcome = outcome;
     seen.status = bench.status.text();
@@ -186,7 +186,7 @@ void TestFailureKinds::sameKindAndTextThroughBothFrontEnds_data()
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock&, const QString&) {};
     c.job = [](JobContext& ctx, const QString&) { return runRecipeReport(ctx); };
     QTest::newRow("cancelled report") << c << std::optional(FailureKind::Cancelled) << QString();
-    c.job = [](JobContext& ctx, const QString&) { return downloadMixLog(ctx); };
+    c.job = [](JobContext& ctx, const QString&) { return downloadMixLog(ctx).outcome(); };
     QTest::newRow("cancelled mix log")
         << c << std::optional(FailureKind::Cancelled) << "Invalid filename - download aborted";
 }

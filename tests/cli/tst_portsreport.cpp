@@ -2,6 +2,7 @@
 // a port that does not open, and the adapters present with the COM ports mapped to them.
 
 #include "FakeSerialDevices.h"
+#include "PortSessionBench.h"
 #include "FakeSerialPort.h"
 #include "PortsReport.h"
 #include "ScriptedPrompts.h"
@@ -55,8 +56,8 @@ void TestPortsReport::comPortsAndAdapters()
                 Unplugged.toLatin1() + "\nCOM4=/tmp/ttyZCV\nCOM5=/dev/ttyUSB0\n");
     }
     FakeSerialDevices devices = twoAdapters();
-    VirtualClock clock;
-    FakeSerialPort port(clock);
+    PortSessionBench line(config);
+    FakeSerialPort& port = line.port;
     OpenFailure denied = failure(OpenFailure::PermissionDenied);
     denied.group = QStringLiteral("dialout");
     denied.user = QStringLiteral("alice");
@@ -70,9 +71,7 @@ void TestPortsReport::comPortsAndAdapters()
         port.setOpenFailure(QStringLiteral("/dev/ttyS%1").arg(n - 1),
                             failure(OpenFailure::NoSuchDevice));
     }
-    SerialLink link(port, clock, [&](int n) { return deviceForComPort(n, config); });
-    ScriptedPrompts prompts;
-    ComPortSelection probed(link, prompts, config, &devices);
+    ComPortSelection probed(line.session, line.prompts, config, &devices);
     probed.ProbeComPorts();
 
     const QStringList ports = comPortLines(probed, config, devices);
@@ -121,13 +120,11 @@ void TestPortsReport::deviceServersConnectOrSayWhy()
                 "COM3=rfc2217://gone.example:4001\n");
     }
     FakeSerialDevices devices = twoAdapters();
-    VirtualClock clock;
-    FakeSerialPort port(clock);
+    PortSessionBench line(config);
+    FakeSerialPort& port = line.port;
     port.setOpenFailure("tcp://10.0.0.9:4002", failure(OpenFailure::ConnectionRefused));
     port.setOpenFailure("rfc2217://gone.example:4001", failure(OpenFailure::HostNotFound));
-    SerialLink link(port, clock, [&](int n) { return deviceForComPort(n, config); });
-    ScriptedPrompts prompts;
-    ComPortSelection probed(link, prompts, config, &devices);
+    ComPortSelection probed(line.session, line.prompts, config, &devices);
     probed.ProbeComPorts();
 
     const QStringList ports = comPortLines(probed, config, devices);

@@ -203,11 +203,7 @@ void TestZcvFrame::statusTextsAndExitStatus()
             if (w == ".") {
                 job.status.appendDot();
             } else {
-                job.status.set(w);
-                // Each text is out by the time the job goes on.
-                if (!w.isEmpty() && !io.output().endsWith(w + "\n")) {
-                    return JobOutcome::failure(FailureKind::BadReply, "not printed at once");
-                }
+                job.status.set(w); // printed by the main thread, in order
             }
         }
         const QString last = writes.value(writes.size() - 1);
@@ -239,24 +235,19 @@ void TestZcvFrame::progressLine()
     io.console.setQuiet(quiet);
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
-    QString errorsBeforeText;
-    QString errorsAfterText;
+    // The job runs on the line thread; the main thread prints what it reports, in order.
     session.runJob([&](JobContext& job) {
-        job.events.progress({"Recipes", 5, 20, true});
-        errorsBeforeText = io.errors();
+        job.events.report(JobProgress{"Recipes", 5, 20, true});
         job.status.set("Recipe 6");
-        errorsAfterText = io.errors();
         return JobOutcome::success("Finished");
     });
 
     QCOMPARE(io.output(), QStringLiteral("Recipe 6\n"));
     if (terminal && !quiet) {
         const QString line = QStringLiteral("\rRecipes  [#####...............]   25%\x1b[K");
-        QCOMPARE(errorsBeforeText, line);
-        // Cleared before the status line printed, and drawn again at once after it.
-        QCOMPARE(errorsAfterText, line + "\r\x1b[K" + line);
-        // Cleared at the end.
-        QCOMPARE(io.errors(), errorsAfterText + "\r\x1b[K");
+        // Drawn; cleared before the status line printed and drawn again at once after it;
+        // cleared at the end.
+        QCOMPARE(io.errors(), line + "\r\x1b[K" + line + "\r\x1b[K");
     } else {
         QCOMPARE(io.errors(), QString());
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FakeSerialPort.h"
+#include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "VirtualClock.h"
+#include "WaitUntil.h"
 
 #include "app/ComPortSelection.h"
 #include "gui/FrmMain.h"
@@ -20,8 +22,9 @@ namespace zcv::test {
 struct WindowBench
 {
     explicit WindowBench(Clock* clockInstead = nullptr)
-        : session(port, clockInstead ? *clockInstead : clock, prompts, run),
-          ports(link, prompts, gui::configPathIn(folder.path())),
+        : session(portOnLine(port, &portThreads), clockInstead ? *clockInstead : clock, prompts,
+                  run),
+          ports(session, prompts, gui::configPathIn(folder.path())),
           window({session, ports, prompts, folder.path()})
     {}
 
@@ -35,6 +38,29 @@ struct WindowBench
         }
     }
 
+    // Waits until no job runs and what its end brings has been shown: the job started by a
+    // click runs on the session's thread, and the window hears its end in its event loop.
+    [[nodiscard]] bool settle(int timeoutMs = 30000)
+    {
+        return waitUntil([this] { return !session.running(); }, timeoutMs);
+    }
+    // Starts the job as a button of the window would, and waits for its end.
+    std::optional<JobOutcome> runJob(gui::JobKind kind, const LineSession::Job& job)
+    {
+        std::optional<JobOutcome> outcome;
+        if (!window.jobs().run(kind, job, [&](const JobOutcome& o) { outcome = o; }) ||
+            !settle()) {
+            return std::nullopt;
+        }
+        return outcome;
+    }
+    // Runs fn on the window's thread and waits for it: a job's pump hook (on the job's thread)
+    // presses the window's buttons so, as a user would during the job.
+    void inWindow(const std::function<void()>& fn)
+    {
+        QMetaObject::invokeMethod(&window, fn, Qt::BlockingQueuedConnection);
+    }
+
     QString filePath(const QString& name) const { return folder.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const
     {
@@ -45,6 +71,7 @@ struct WindowBench
     RunState run;
     VirtualClock clock;
     FakeSerialPort port{clock};
+    PortThreads portThreads;
     ScriptedPrompts prompts;
     LineSession session;
     SerialLink& link = session.link();

@@ -91,6 +91,7 @@ void TestBackupPage::backupThroughTheDialog()
     dialog->recipeBoxes[1]->click();
     dialog->recipeBoxes[3]->click();
     dialog->okButton->click();
+    QVERIFY(b.settle());
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
@@ -118,6 +119,7 @@ void TestBackupPage::limitIsTakenWhenBackUpIsPressed()
     dialog->TextRecipeMax->setText("4");
     dialog->rangeOptions[0]->click();
     dialog->okButton->click();
+    QVERIFY(b.settle());
     QCOMPARE(b.recipesRead(), (QStringList{"1", "2"}));
 }
 
@@ -160,10 +162,12 @@ void TestBackupPage::restoreWritesTheFilesBack()
     PageBench b;
     b.page().CmdBackUp->click();
     b.jobs().recipeSelection()->okButton->click();
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
 
     b.peer.unit().state().system[101] = "changed";
     b.page().CmdRestore->click();
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
     QVERIFY(b.peer.unit().state().system[101] != "changed");
     QVERIFY(b.window.MainTab->isEnabled());
@@ -207,7 +211,9 @@ void TestBackupPage::newFolder()
 
     b.page().TextNewDir->setText("Backup1");
     b.page().CmdNewDir->click();
-    QCOMPARE(b.jobs().folders().path(), QDir::toNativeSeparators(b.backups.filePath("Backup1")));
+    // Opened after a short pause.
+    const QString made = QDir::toNativeSeparators(b.backups.filePath("Backup1"));
+    QVERIFY(waitUntil([&] { return b.jobs().folders().path() == made; }, 5000));
     QCOMPARE(b.page().TextNewDir->text(), QStringLiteral("Backup1"));
 
     // The same name again, below the new folder, works; in the old place it would not.
@@ -222,17 +228,13 @@ void TestBackupPage::closingDuringTheNewFolderPause()
 {
     PageBench b;
     b.page().TextNewDir->setText("Backup1");
-    bool closed = false;
-    b.clock.setPumpHook([&] {
-        if (!closed) {
-            closed = true;
-            b.window.close();
-        }
-    });
-    b.page().CmdNewDir->click(); // nothing escapes the handler
-    QVERIFY(closed);
+    b.page().CmdNewDir->click();
+    b.window.close();
     QVERIFY(b.window.isHidden());
     QVERIFY(QFileInfo(b.backups.filePath("Backup1")).isDir());
+    // The pause's end finds the window closed, and opens the folder all the same.
+    const QString made = QDir::toNativeSeparators(b.backups.filePath("Backup1"));
+    QVERIFY(waitUntil([&] { return b.jobs().folders().path() == made; }, 5000));
 }
 
 void TestBackupPage::onlyADoubleClickOpensAFolder()

@@ -37,8 +37,10 @@ struct CompareBench : WindowBench
         }
         window.Form_Load();
         QVERIFY(window.backupRestoreJobs->folders().setPath(backups.path()));
-        QVERIFY(runBackup(window.jobContext(), {backups.path(), false, [](int) { return true; }})
-                    .succeeded());
+        const std::optional<JobOutcome> backedUp = runJob(JobKind::Backup, [this](JobContext& ctx) {
+            return runBackup(ctx, {backups.path(), false, [](int) { return true; }});
+        });
+        QVERIFY(backedUp && backedUp->succeeded());
     }
     QAction* compare() { return window.compareJobs->compareAction; }
     // Virtual milliseconds the Restore button's job takes.
@@ -46,7 +48,7 @@ struct CompareBench : WindowBench
     {
         const qint64 start = clock.nowMs();
         window.backupRestore->CmdRestore->click();
-        return clock.nowMs() - start;
+        return settle() ? clock.nowMs() - start : -1;
     }
 
     SimPeer peer;
@@ -74,6 +76,8 @@ void TestCompareWindow::resultInATableThatSavesAsCsv()
     b.window.backupRestore->OptionRecipe->setChecked(true); // System.ZC5 left out
 
     b.compare()->trigger();
+
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("1 difference"));
     QCOMPARE(b.peer.unit().linesHeard().count("# R 0 101"), 1); // by the backup only
     CompareDialog* dialog = b.window.compareJobs->resultDialog();
@@ -186,6 +190,7 @@ void TestCompareWindow::compareThatCannotReadShowsNoTable()
     CompareBench b;
     QVERIFY(b.window.backupRestoreJobs->folders().setPath(b.filePath(".")));
     b.compare()->trigger();
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("Backup File not found - please check directory"));
     QVERIFY(!b.window.compareJobs->resultDialog());
 }
@@ -194,8 +199,10 @@ void TestCompareWindow::compareIsOffWhileAJobRuns()
 {
     CompareBench b;
     bool offDuringRestore = false;
-    b.window.runJob(JobKind::Restore, [&](JobContext&) {
-        offDuringRestore = !b.compare()->isEnabled() && b.window.MnuFastTransfer->isEnabled();
+    b.runJob(JobKind::Restore, [&](JobContext&) {
+        b.inWindow([&] {
+            offDuringRestore = !b.compare()->isEnabled() && b.window.MnuFastTransfer->isEnabled();
+        });
         return JobOutcome::success("Finished");
     });
     QVERIFY(offDuringRestore);
@@ -206,14 +213,17 @@ void TestCompareWindow::compareIsOffWhileAJobRuns()
     b.clock.setPumpHook([&] {
         if (!checked && !b.peer.unit().linesHeard().isEmpty()) {
             checked = true;
-            QVERIFY(!b.compare()->isEnabled());
-            QVERIFY(!b.window.backupRestore->CmdBackUp->isEnabled());
-            QVERIFY(!b.window.mixLog->CmdMixLog->isEnabled());
-            QVERIFY(!b.window.MainTab->isEnabled());
-            QVERIFY(b.window.MnuFastTransfer->isEnabled());
+            b.inWindow([&] {
+                QVERIFY(!b.compare()->isEnabled());
+                QVERIFY(!b.window.backupRestore->CmdBackUp->isEnabled());
+                QVERIFY(!b.window.mixLog->CmdMixLog->isEnabled());
+                QVERIFY(!b.window.MainTab->isEnabled());
+                QVERIFY(b.window.MnuFastTransfer->isEnabled());
+            });
         }
     });
     b.compare()->trigger();
+    QVERIFY(b.settle());
     QVERIFY(checked);
     QCOMPARE(b.status.text(), QStringLiteral("No differences"));
     QVERIFY(b.compare()->isEnabled() && b.window.MainTab->isEnabled());

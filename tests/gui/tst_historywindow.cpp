@@ -60,7 +60,10 @@ struct HistoryBench : WindowBench
 
     bool backUp(const QString& dir)
     {
-        return runBackup(window.jobContext(), {dir, false, [](int) { return true; }}).succeeded();
+        const std::optional<JobOutcome> outcome = runJob(JobKind::Backup, [dir](JobContext& ctx) {
+            return runBackup(ctx, {dir, false, [](int) { return true; }});
+        });
+        return outcome && outcome->succeeded();
     }
     void addEntry(const QString& from, HistoryKind kind, int day, const QStringList& files)
     {
@@ -175,6 +178,7 @@ void TestHistoryWindow::restoreWritesTheFilesTheBackupHolds()
     const QString entryKind = b.cell(dialog, row, 1);
     b.prompts.confirmAnswers = {answer};
     dialog->restoreButton->click();
+    QVERIFY(b.settle());
 
     QCOMPARE(b.prompts.questions.size(), 1);
     const QString what =
@@ -274,7 +278,7 @@ void TestHistoryWindow::restoreIsOffWhileAJobRuns()
     QVERIFY(dialog->restoreButton->isEnabled());
     // Comparing and opening the folder start no job.
     QList<bool> enabledDuring;
-    b.window.runJob(JobKind::Backup, [&](JobContext&) {
+    b.runJob(JobKind::Backup, [&](JobContext&) {
         enabledDuring = {dialog->restoreButton->isEnabled(), dialog->compareButton->isEnabled(),
                          dialog->openFolderButton->isEnabled(),
                          b.window.historyJobs->historyAction->isEnabled()};
@@ -286,7 +290,7 @@ void TestHistoryWindow::restoreIsOffWhileAJobRuns()
 
     // A history opened during a job starts with its restore off.
     bool checked = false;
-    b.window.runJob(JobKind::Backup, [&](JobContext&) {
+    b.runJob(JobKind::Backup, [&](JobContext&) {
         BackupHistoryDialog* during = b.openHistory();
         during->selectRows({3});
         checked = !during->restoreButton->isEnabled();
@@ -327,6 +331,7 @@ void TestHistoryWindow::snapshotSettingIsSavedAndUsed()
         b.window.backupRestore->OptionRecipe->setChecked(true);
         const qsizetype reads = b.firstRecipeReads();
         b.window.backupRestore->CmdRestore->click();
+        QVERIFY(b.settle());
         QCOMPARE(b.status.text(), QStringLiteral("Finished"));
         QCOMPARE(b.entries(), 3);
         QCOMPARE(b.firstRecipeReads(), reads);
@@ -335,6 +340,7 @@ void TestHistoryWindow::snapshotSettingIsSavedAndUsed()
         QVERIFY(snapshot->isChecked());
         QCOMPARE(readFile(b.run.ConfigPath), QByteArray("[Settings]\r\nPort=1\r\n"));
         b.window.backupRestore->CmdRestore->click();
+        QVERIFY(b.settle());
         QCOMPARE(b.status.text(), QStringLiteral("Finished"));
         QCOMPARE(b.entries(), 4);
         QCOMPARE(b.firstRecipeReads(), reads + 1);

@@ -36,6 +36,7 @@ void TestJobButtons::mixLogDownload()
     b.prompts.saveAnswers = {log};
 
     b.window.mixLog->CmdMixLog->click();
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
     QCOMPARE(b.window.mixLog->LblMixLogFile->text(), QDir::toNativeSeparators(log));
     QVERIFY(QFileInfo(log).size() > 0);
@@ -67,6 +68,7 @@ void TestJobButtons::reports()
     b.prompts.saveAnswers = {b.filePath("report.txt")};
     (system ? b.window.formatFiles->systemReportButton : b.window.formatFiles->recipeReportButton)
         ->click();
+    QVERIFY(b.settle());
 
     QCOMPARE(b.status.text(), QStringLiteral("Finished"));
     QFile report(b.filePath("report.txt"));
@@ -90,15 +92,18 @@ void TestJobButtons::upgradeWithCancel()
     bool sawPageDuringRun = false;
     b.clock.setPumpHook([&] {
         if (b.status.text().startsWith("Programming") && ++records == 2) {
-            sawPageDuringRun = page.CmdCancel->isVisibleTo(page.page) &&
-                               !page.CmdUpgrade->isVisibleTo(page.page) &&
-                               page.LblSoftware->text() == "Zelto-Control V 6.00" &&
-                               !b.window.MainTab->isTabEnabled(0) &&
-                               !b.window.MainTab->isTabEnabled(2);
-            page.CmdCancel->click();
+            b.inWindow([&] {
+                sawPageDuringRun = page.CmdCancel->isVisibleTo(page.page) &&
+                                   !page.CmdUpgrade->isVisibleTo(page.page) &&
+                                   page.LblSoftware->text() == "Zelto-Control V 6.00" &&
+                                   !b.window.MainTab->isTabEnabled(0) &&
+                                   !b.window.MainTab->isTabEnabled(2);
+                page.CmdCancel->click();
+            });
         }
     });
     page.CmdUpgrade->click();
+    QVERIFY(b.settle());
 
     QVERIFY(sawPageDuringRun);
     QCOMPARE(b.status.text(), QStringLiteral("Upgrade Cancelled"));

@@ -5,6 +5,8 @@
 
 #include "app/IniFile.h"
 #include "gui/PageControl.h"
+#include "mixlog/MixLogJob.h"
+#include "upgrade/UpgradeJob.h"
 #include "link/EventLoopClock.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -328,7 +331,7 @@ void TestMainWindow::dotsOnlyOnTheFirstPage()
 {
     WindowBench bench;
     bench.window.Form_Load();
-    bench.window.jobs().progressDots(true);
+    emit bench.session.jobEvent(JobEvent(ProgressDots{true}));
     QVERIFY(bench.window.Timer1->isActive());
 
     bench.status.set("Recipe 1");
@@ -352,7 +355,7 @@ void TestMainWindow::dotsOnlyOnTheFirstPage()
     tick(bench.window);
     QCOMPARE(bench.window.LblStatus->text(), QStringLiteral("Recipe 3."));
 
-    bench.window.jobs().progressDots(false);
+    emit bench.session.jobEvent(JobEvent(ProgressDots{false}));
     QVERIFY(!bench.window.Timer1->isActive());
 }
 
@@ -378,12 +381,12 @@ void TestMainWindow::jobEventsShowInTheWindow()
 {
     WindowBench bench;
     bench.window.Form_Load();
-    WindowJobRunner& jobs = bench.window.jobs();
+    LineSession& jobs = bench.session; // as the running job reports them
     FirmwareUpgradePage& upgrade = *bench.window.firmwareUpgrade;
 
     // The flash part keeps the user off the pages whose jobs use the port.
     clickTab(bench.window, 1);
-    jobs.flashStarted("/data/image.bin", "Zelto-Control V 6.00");
+    emit jobs.jobEvent(JobEvent(FlashStarted{"/data/image.bin", "Zelto-Control V 6.00"}));
     QVERIFY(!bench.window.MainTab->isTabEnabled(0));
     QVERIFY(bench.window.MainTab->isTabEnabled(1));
     QVERIFY(!bench.window.MainTab->isTabEnabled(2));
@@ -393,19 +396,19 @@ void TestMainWindow::jobEventsShowInTheWindow()
     QCOMPARE(upgrade.LblSoftware->text(), QStringLiteral("Zelto-Control V 6.00"));
     QVERIFY(!upgrade.CmdUpgrade->isVisibleTo(upgrade.page));
     QVERIFY(upgrade.CmdCancel->isVisibleTo(upgrade.page));
-    jobs.cancelWithdrawn();
+    emit jobs.jobEvent(JobEvent(FlashCancelWithdrawn{}));
     QVERIFY(!upgrade.CmdCancel->isVisibleTo(upgrade.page));
-    jobs.flashEnded();
+    emit jobs.jobEvent(JobEvent(FlashEnded{}));
     QVERIFY(bench.window.MainTab->isTabEnabled(0) && bench.window.MainTab->isTabEnabled(2));
     QVERIFY(upgrade.LblFile->text().isEmpty() && upgrade.LblSoftware->text().isEmpty());
     QVERIFY(upgrade.CmdUpgrade->isVisibleTo(upgrade.page));
 
-    jobs.logFileChosen("/data/Mix.txt");
+    emit jobs.jobEvent(JobEvent(MixLogFileChosen{"/data/Mix.txt"}));
     QCOMPARE(bench.window.mixLog->LblMixLogFile->text(), QStringLiteral("/data/Mix.txt"));
 
-    jobs.progressDots(true);
+    emit jobs.jobEvent(JobEvent(ProgressDots{true}));
     QVERIFY(bench.window.Timer1->isActive());
-    jobs.progressDots(false);
+    emit jobs.jobEvent(JobEvent(ProgressDots{false}));
     QVERIFY(!bench.window.Timer1->isActive());
 }
 
@@ -418,11 +421,11 @@ void TestMainWindow::progressBarWhileAJobRuns()
     // Below the pages, across the window's width.
     QVERIFY(bar->geometry().top() >= bench.window.MainTab->geometry().bottom());
     QString shown;
-    bench.window.runJob(JobKind::Restore, [&](JobContext& job) {
-        job.events.progress({"Recipes", 0, 100});
+    bench.runJob(JobKind::Restore, [&](JobContext& job) {
+        job.events.report(JobProgress{"Recipes", 0, 100});
         job.clock().waitMs(30000);
-        job.events.progress({"Recipes", 10, 100});
-        shown = bar->isVisible() ? bar->text() : QString();
+        job.events.report(JobProgress{"Recipes", 10, 100});
+        bench.inWindow([&] { shown = bar->isVisible() ? bar->text() : QString(); });
         return JobOutcome::success("Finished");
     });
     // 10 steps in 30 s: 90 more take about 4:30.
@@ -499,11 +502,15 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
     bool jobFinished = false;
     bool handlerReturned = false;
     qint64 waitedMs = -1;
+    QThread* jobThread = nullptr;
     QTimer::singleShot(0, &bench.window, [&] {
-        bench.window.runJob(JobKind::Backup, [&](JobContext& job) {
+        bench.window.jobs().run(JobKind::Backup, [&](JobContext& job) {
             const Unwound guard{unwound};
+            jobThread = QThread::currentThread();
             const qint64 start = job.clock().nowMs();
-            QTimer::singleShot(50, &bench.window, [&] { bench.window.close(); });
+            QMetaObject::invokeMethod(&bench.window, [&] {
+                QTimer::singleShot(50, &bench.window, [&] { bench.window.close(); });
+            });
             try {
                 job.link.WaitMs(20000);
             } catch (const JobInterrupted&) {
@@ -528,8 +535,11 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
     QVERIFY(bench.window.isHidden());
     QVERIFY(!bench.port.isOpen());
     QVERIFY(!help || help->isHidden());
-    // Every later wait of any job ends at once.
-    QVERIFY_THROWS_EXCEPTION(JobInterrupted, bench.link.WaitMs(10));
+    QVERIFY(jobThread && jobThread != QThread::currentThread());
+    // No job starts after it.
+    QVERIFY(bench.session.isShutDown());
+    QVERIFY(!bench.window.jobs().run(JobKind::Backup,
+                                     [](JobContext&) { return JobOutcome::success("late"); }));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -121,6 +121,7 @@ void TestMixLogViewer::openedFromToolsMenuOnTheLastDownload()
     const QString log = b.filePath("log.txt");
     b.prompts.saveAnswers = {log};
     b.window.mixLog->CmdMixLog->click();
+    QVERIFY(b.settle());
     QCOMPARE(b.status.text(), QStringLiteral("Mix log captured - file closed"));
     QCOMPARE(ReadIniValue("Settings", "LastMixLog", b.run.ConfigPath), log);
 

@@ -55,8 +55,21 @@ struct LockBench : WindowBench
         return controls;
     }
 
-    // Starts the job as the user does; it runs to its end before this returns.
+    // Starts the job as the user does: the click returns at once, the job runs on the
+    // session's thread.
+    void click(Job job)
+    {
+        clicking = true;
+        clickJob(job);
+        clicking = false;
+    }
+    // Starts the job and waits for its end.
     void start(Job job)
+    {
+        click(job);
+        QVERIFY(settle());
+    }
+    void clickJob(Job job)
     {
         switch (job) {
         case Job::Backup:
@@ -84,6 +97,7 @@ struct LockBench : WindowBench
         }
     }
 
+    bool clicking = false; // inside the handler of the click that starts a job
     SimPeer unit{zsim::UnitState::makeDefault(true, 2)};
     FlashPeer flash;
     ImageFiles images;
@@ -159,8 +173,9 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns()
         break;
     }
 
-    // Looked at whenever the job lets the window handle events or asks something.
+    // Looked at on the window's thread whenever the job waits or asks something.
     int looks = 0;
+    int looksInsideTheClick = 0;
     QStringList onDuringTheJob;
     bool cancelLive = job != Job::Upgrade || fails;
     const auto look = [&] {
@@ -168,6 +183,9 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns()
             return;
         }
         ++looks;
+        if (b.clicking) {
+            ++looksInsideTheClick; // the job would run inside the handler: a nested loop
+        }
         for (const auto& [name, enabled] : b.jobControls()) {
             if (enabled && !onDuringTheJob.contains(name)) {
                 onDuringTheJob.append(name);
@@ -178,12 +196,16 @@ void TestOneJobAtATime::controlsOffWhileAJobRuns()
             cancelLive = cancelLive || cancel->isEnabled();
         }
     };
-    b.clock.setPumpHook(look);
+    b.clock.setPumpHook([&] { b.inWindow(look); });
     b.prompts.onAsk = look;
 
     b.start(job);
 
     QVERIFY(looks > 0);
+    QCOMPARE(looksInsideTheClick, 0);
+    // The port is touched on the session's thread only, from its probe at start-up on.
+    QVERIFY(b.portThreads.calls > 0);
+    QCOMPARE(b.portThreads.offLine.load(), 0);
     QVERIFY2(onDuringTheJob.isEmpty(), qPrintable(onDuringTheJob.join(", ")));
     QVERIFY(cancelLive); // the upgrade's Cancel stays live
     QVERIFY(!b.window.jobs().running());
@@ -204,16 +226,16 @@ void TestOneJobAtATime::downloadDuringABackupStartsNothing()
     int refused = 0;
     b.clock.setPumpHook([&] {
         if (b.status.text() == "Recipe 1" && refused == 0) {
-            // The user tries to download the mix log and to start the backup a second time.
-            b.window.mixLog->CmdMixLog->click();
-            b.window.backupRestoreJobs->recipeSelection()->okButton->click();
-            refused +=
-                b.window.runJob(JobKind::MixLog,
-                                [](JobContext&) {
-                                    return JobOutcome::success("Mix log captured - file closed");
-                                })
-                    ? 0
-                    : 1;
+            b.inWindow([&] {
+                // The user tries to download the mix log and to start the backup a second time.
+                b.window.mixLog->CmdMixLog->click();
+                b.window.backupRestoreJobs->recipeSelection()->okButton->click();
+                refused += b.window.jobs().run(JobKind::MixLog, [](JobContext&) {
+                    return JobOutcome::success("Mix log captured - file closed");
+                })
+                               ? 0
+                               : 1;
+            });
         }
     });
     b.start(Job::Backup);
@@ -236,7 +258,7 @@ void TestOneJobAtATime::fullBackupWithABusyRecipeRunFails()
     b.unit.unit().faults().busyIdentFrom = 2; // the recipe run's "*3" and all its retries
 
     QStringList texts;
-    QObject::connect(&b.status, &StatusLine::written,
+    QObject::connect(&b.status, &StatusLine::written, &b.window,
                      [&](const QString& text) { texts.append(text); });
     b.start(Job::Backup);
 

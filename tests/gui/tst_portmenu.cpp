@@ -2,6 +2,7 @@
 // to, "Assign Ports..." with its dialog, and "Trace line to file...".
 
 #include "FakeSerialDevices.h"
+#include "PortOnLine.h"
 #include "FakeSerialPort.h"
 #include "ScriptedPrompts.h"
 
@@ -38,8 +39,8 @@ const QString Unplugged = QStringLiteral(
 struct PortMenuBench
 {
     PortMenuBench()
-        : devices(twoAdapters()), session(port, clock, prompts, run),
-          ports(session.link(), prompts, configPathIn(folder.path()), &devices),
+        : devices(twoAdapters()), session(portOnLine(port), clock, prompts, run),
+          ports(session, prompts, configPathIn(folder.path()), &devices),
           window({session, ports, prompts, folder.path()})
     {
         QFile config(configPathIn(folder.path()));

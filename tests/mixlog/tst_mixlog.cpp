@@ -48,7 +48,7 @@ struct MixLogBench : TestBench
 
     JobOutcome download()
     {
-        const JobOutcome outcome = downloadMixLog(context);
+        const JobOutcome outcome = downloadMixLog(context).outcome();
         for (const QString& entry : events.log) {
             if (entry.startsWith("log file ")) {
                 shownFiles.append(entry.mid(9));

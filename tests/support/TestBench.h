@@ -5,6 +5,8 @@
 #include "VirtualClock.h"
 
 #include "app/JobContext.h"
+#include "mixlog/MixLogJob.h"
+#include "upgrade/UpgradeJob.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,22 +17,23 @@ namespace zcv::test {
 class RecordingEvents final : public JobEvents
 {
 public:
-    void progress(const JobProgress& p) override { reports.append(p); }
-    void progressDots(bool running) override
+    void handle(const JobEvent& event) override
     {
-        dotsRunning = running;
-        log.append(running ? QStringLiteral("dots on") : QStringLiteral("dots off"));
+        if (const JobProgress* p = event.as<JobProgress>()) {
+            reports.append(*p);
+        } else if (const ProgressDots* dots = event.as<ProgressDots>()) {
+            dotsRunning = dots->running;
+            log.append(dots->running ? QStringLiteral("dots on") : QStringLiteral("dots off"));
+        } else if (const MixLogFileChosen* chosen = event.as<MixLogFileChosen>()) {
+            log.append(QStringLiteral("log file %1").arg(chosen->path));
+        } else if (const FlashStarted* started = event.as<FlashStarted>()) {
+            log.append(QStringLiteral("flash started %1 %2").arg(started->file, started->version));
+        } else if (event.as<FlashCancelWithdrawn>()) {
+            log.append(QStringLiteral("cancel withdrawn"));
+        } else if (event.as<FlashEnded>()) {
+            log.append(QStringLiteral("flash ended"));
+        }
     }
-    void logFileChosen(const QString& path) override
-    {
-        log.append(QStringLiteral("log file %1").arg(path));
-    }
-    void flashStarted(const QString& file, const QString& version) override
-    {
-        log.append(QStringLiteral("flash started %1 %2").arg(file, version));
-    }
-    void cancelWithdrawn() override { log.append(QStringLiteral("cancel withdrawn")); }
-    void flashEnded() override { log.append(QStringLiteral("flash ended")); }
 
     bool dotsRunning = false;
     QStringList log;

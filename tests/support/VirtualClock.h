@@ -2,6 +2,7 @@
 
 #include "link/Clock.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,7 +18,8 @@ public:
     virtual std::optional<qint64> nextDueMs() const = 0;
 };
 
-// A clock on which waits cost no real time: a wait jumps from one due event to the next.
+// A clock on which waits cost no real time: a wait jumps from one due event to the next. Its
+// time may be read on any thread; the waits are a job's, on the job's thread.
 class VirtualClock final : public Clock
 {
 public:
@@ -34,7 +36,7 @@ public:
     int pumps() const { return pumps_; }
 
 private:
-    qint64 now_ = 1000;
+    std::atomic<qint64> now_ = 1000;
     qint64 waited_ = 0;
     int pumps_ = 0;
     std::vector<const TimedSource*> sources_;

@@ -52,9 +52,10 @@ class RecordTimes final : public JobEvents
 {
 public:
     explicit RecordTimes(const MeasuringClock& clock) : clock_(clock) {}
-    void progress(const JobProgress& p) override
+    void handle(const JobEvent& event) override
     {
-        if (p.stage == QLatin1String("Programming") && p.done > 0) {
+        const JobProgress* p = event.as<JobProgress>();
+        if (p && p->stage == QLatin1String("Programming") && p->done > 0) {
             marks.push_back({clock_.wallNs(), clock_.asleepNs()});
         }
     }
