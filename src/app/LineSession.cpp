@@ -187,15 +187,24 @@ void LineSession::shutDown()
 
 bool LineSession::onLine(const std::function<void(Line&)>& fn)
 {
-    if (running_ || shutDown_) {
+    if (running_ || shutDown_ || clock_.shuttingDown()) {
         return false;
     }
+    bool done = false;
+    const auto run = [&] {
+        try {
+            fn(*line_);
+            done = true;
+        } catch (const JobInterrupted&) {
+            // Interrupted meanwhile: the program is ending, and the work with it.
+        }
+    };
     if (QThread::currentThread() == thread_.get()) {
-        fn(*line_);
-        return true;
+        run();
+    } else {
+        QMetaObject::invokeMethod(anchor_, run, Qt::BlockingQueuedConnection);
     }
-    QMetaObject::invokeMethod(anchor_, [&] { fn(*line_); }, Qt::BlockingQueuedConnection);
-    return true;
+    return done;
 }
 
 void LineSession::setAddress(const PortAddress& address)

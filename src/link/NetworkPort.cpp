@@ -94,8 +94,8 @@ bool NetworkPort::waitFor(qint64 ms, const std::function<bool()>& done)
             return done();
         });
     } catch (const JobInterrupted&) {
-        // The program is closing. The port is given up; a job's next wait unwinds it, and a
-        // menu handler or the start-up probe, which catch nothing, simply see a failed open.
+        // The program is closing. The port is given up; a job's next wait unwinds it, and the
+        // port's work outside a job (a probe, an open from the menu) simply sees a failed open.
         lose(QStringLiteral("the program is closing"));
         lost_ = false; // not the server's doing
         return false;

@@ -9,9 +9,11 @@
 #include "WindowBench.h"
 
 #include "backup/BackupFiles.h"
+#include "backup/BackupHistory.h"
 
 #include <QAction>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace zcv;
@@ -113,6 +115,7 @@ private slots:
     void controlsOffWhileAJobRuns();
     void downloadDuringABackupStartsNothing();
     void fullBackupWithABusyRecipeRunFails();
+    void closingMidBackupKeepsWhatWasRead();
 };
 
 void TestOneJobAtATime::controlsOffWhileAJobRuns_data()
@@ -266,6 +269,47 @@ void TestOneJobAtATime::fullBackupWithABusyRecipeRunFails()
     QCOMPARE(b.status.text(), QStringLiteral("Error - controller busy - Backup cancelled"));
     QCOMPARE(readFile(recipes), QByteArray("an earlier backup\r\n"));
     QVERIFY(!b.window.Timer1->isActive());
+}
+
+// Closed while the backup reads the recipes: the job unwinds on its thread, nothing more goes
+// out, the earlier pair stays whole, and what was read is kept as an incomplete entry.
+void TestOneJobAtATime::closingMidBackupKeepsWhatWasRead()
+{
+    LockBench b(Job::Backup);
+    const QString system = backupFilePath(b.folder.path(), SystemFileName);
+    const QString recipes = backupFilePath(b.folder.path(), RecipeFileName);
+    const QByteArray earlierSystem = "Zelto-Control V 5.10\r\nWater mode\t\r\n@\r\n2\t\r\n";
+    const QByteArray earlierRecipes = "Zelto-Control V 5.10\r\nRecipe No.\t\r\n@\r\n1\t5\r\n";
+    writeFile(system, earlierSystem);
+    writeFile(recipes, earlierRecipes);
+    b.prompts.confirmAnswers = {true}; // overwrite
+
+    qsizetype heardAtClose = -1;
+    b.clock.setPumpHook([&] {
+        if (heardAtClose < 0 && b.status.text() == "Recipe 1") {
+            heardAtClose = b.unit.unit().linesHeard().size();
+            // Posted: the close waits for this thread's job to end.
+            QMetaObject::invokeMethod(&b.window, [&] { b.window.close(); });
+            while (!b.session.clock().shuttingDown()) {
+                QThread::yieldCurrentThread();
+            }
+        }
+    });
+    b.click(Job::Backup);
+    QVERIFY(waitUntil([&] { return b.session.isShutDown(); }, 30000));
+
+    QVERIFY(heardAtClose > 0);
+    // At most the command in flight went out after the close.
+    QVERIFY(b.unit.unit().linesHeard().size() <= heardAtClose + 1);
+    QCOMPARE(readFile(system), earlierSystem);
+    QCOMPARE(readFile(recipes), earlierRecipes);
+    const QList<HistoryEntry> entries = readHistory(b.folder.path());
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().kind, HistoryKind::Incomplete);
+    // The whole system run, and the recipe file as far as it got.
+    QVERIFY(entries.first().files.contains("System.ZC5"));
+    QVERIFY(readFile(entries.first().path + "/System.ZC5").count('\t') >= 2 * 46);
+    QVERIFY(!b.port.isOpen());
 }
 
 QTEST_MAIN(TestOneJobAtATime)
