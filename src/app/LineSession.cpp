@@ -55,7 +55,8 @@ private:
 };
 
 LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
-    : run_(run), clock_(clock), prompts_(prompts, *this), events_(std::make_unique<Events>(*this)),
+    : run_(run), clock_(clock), front_(prompts), prompts_(prompts, *this),
+      events_(std::make_unique<Events>(*this)),
       makePort_(std::move(makePort)), thread_(std::make_unique<Thread>(*this))
 {
     anchor_ = new QObject;
@@ -117,6 +118,7 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
     }
     running_ = true;
     cancelRequested_ = false;
+    prompts_.reopen();
     receiver_ = receiver;
     hasReceiver_ = receiver != nullptr;
     done_ = std::move(done);
@@ -131,6 +133,8 @@ void LineSession::runOnLine(const AnyJob& job)
     std::any value;
     JobOutcome outcome = JobOutcome::failure(FailureKind::Interrupted, {});
     try {
+        // What a stopped job left streaming is no reply to this one.
+        line_->link.letUnaskedInputEnd();
         outcome = job(*context_, value);
     } catch (const JobInterrupted&) {
         // The session shuts down; the job has closed its files on the way out.
@@ -158,6 +162,19 @@ void LineSession::finish(const JobOutcome& outcome, const QString& hint, const s
     }
 }
 
+void LineSession::requestCancel()
+{
+    if (!running_ || shutDown_) {
+        return;
+    }
+    cancelRequested_ = true;
+    // A question the job waits on is answered Cancel, and its dialog closed.
+    prompts_.withdraw();
+    front_.dismissOpen();
+    // Wakes a wait that blocks in the line thread's loop, so that the job sees it at once.
+    QMetaObject::invokeMethod(anchor_, [] {}, Qt::QueuedConnection);
+}
+
 void LineSession::interrupt()
 {
     if (shutDown_) {
@@ -165,6 +182,9 @@ void LineSession::interrupt()
     }
     clock_.requestShutdown();
     prompts_.withdraw();
+    if (QThread::currentThread() == thread()) {
+        front_.dismissOpen();
+    }
     // Wakes a wait that blocks in the line thread's loop; the wait then throws.
     QMetaObject::invokeMethod(anchor_, [] {}, Qt::QueuedConnection);
 }

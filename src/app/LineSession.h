@@ -65,8 +65,10 @@ public:
     bool start(std::function<R(JobContext&)> job, QObject* receiver = nullptr,
                std::function<void(const R&)> done = {});
     bool start(const Job& job) { return start<JobOutcome>(job); }
-    // Cancel: the running job is asked to stop at its next check.
-    void requestCancel() { cancelRequested_ = true; }
+    // Cancel: the running job is asked to stop at its next check (before its next command, at
+    // once in a wait that checks); a question it waits on is answered Cancel and closed.
+    // Called on the session's own thread.
+    void requestCancel();
     // Ends the running job at once, as shutDown() does, but leaves the thread running so that
     // the job's end is heard as usual (kind Interrupted). Every later wait throws too: the
     // program is ending. Safe from any thread.
@@ -129,6 +131,7 @@ private:
 
     RunState& run_;
     SessionClock clock_;
+    UserPrompts& front_; // on the session's own thread
     StatusLine status_;
     RelayedPrompts prompts_;
     std::unique_ptr<Events> events_;

@@ -28,6 +28,9 @@ public:
     // A file to read or to write; the empty text when the user cancels.
     virtual QString chooseOpenFile(const FileChoice& choice) = 0;
     virtual QString chooseSaveFile(const FileChoice& choice) = 0;
+    // Closes an open question or dialog as its Cancel would: the job that asked it was stopped
+    // or the program is closing.
+    virtual void dismissOpen() {}
 };
 
 } // namespace zcv

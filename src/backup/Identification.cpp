@@ -25,7 +25,8 @@ Identification identifyForBackup(JobContext& ctx)
     };
     ask();
     int retries = 0;
-    while (id.reply == commands::ReplyBusy) {
+    // A unit that stays busy is asked again, unless the user stops the job meanwhile.
+    while (id.reply == commands::ReplyBusy && !ctx.cancelRequested()) {
         ask();
         ctx.link.WaitMs(timing::SettlePause.count());
         if (++retries == maxRetries) {

@@ -5,6 +5,8 @@
 #include "RestoreSnapshot.h"
 #include "UnitReads.h"
 
+#include <QDir>
+
 namespace zcv {
 namespace {
 
@@ -65,12 +67,16 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
         if (lock.tryLock() == BackupFolderLock::Attempt::Held) {
             return failWith(ctx, folderInUse(lock.holder(), QStringLiteral("Restore")));
         }
-        JobOutcome taken = takeRestoreSnapshot(ctx, request.folder, reads, readSteps, ident);
+        const JobResult<QString> taken =
+            takeRestoreSnapshot(ctx, request.folder, reads, readSteps, ident);
         if (taken.succeeded()) {
             restorePart.setBefore(readSteps.progress().done);
             ctx.status.clear();
+            files.progress.snapshotEntry = *taken.value();
+            ctx.events.report(RestoreSnapshotTaken{
+                QDir(historyDir(historyOwner(request.folder))).filePath(*taken.value())});
         }
-        return taken;
+        return taken.outcome();
     };
     return runRestore(ctx, files, request.recipesOnly, request.mode, steps, snapshot);
 }

@@ -6,6 +6,13 @@
 
 namespace zcv {
 
+// A restore's snapshot is kept, in the history entry at path: restoring that entry undoes the
+// restore.
+struct RestoreSnapshotTaken
+{
+    QString path;
+};
+
 // What Restore starts.
 struct RestoreRequest
 {

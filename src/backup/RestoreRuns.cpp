@@ -37,6 +37,16 @@ QByteArray identify(JobContext& ctx)
     return ctx.link.transferCommand(commands::Identify, timing::CommandReplyWait.count()).text;
 }
 
+// Checked before each write, so that nothing goes out after the write in flight.
+std::optional<JobOutcome> stopIfCancelled(JobContext& ctx, const RestoreProgress& progress)
+{
+    if (!ctx.cancelRequested()) {
+        return std::nullopt;
+    }
+    return failWith(ctx, FailureKind::Cancelled,
+                    restoreCancelledText(progress.writeSent, progress.snapshotEntry));
+}
+
 QByteArray writeCommand(const RestoreStep& step)
 {
     return step.recipe == 0 ? commands::writeSystemParameter(step.write.parameter, step.write.value)
@@ -76,7 +86,8 @@ private:
 
 // Sends the plan, step by step, until it ends: at a refusal, after the line or field of a
 // failed write, or at the end of the file (a recipe line after it is still sent).
-JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
+JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps,
+                    RestoreProgress& progress)
 {
     DotsWhileRunning dots(ctx.events);
     std::optional<JobOutcome> finished;
@@ -94,7 +105,12 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
             if (failed && step.check == RestoreStep::RecipeValue) {
                 break; // a line's values end at the first that fails
             }
+            if (std::optional<JobOutcome> stop = stopIfCancelled(ctx, progress)) {
+                dots.stop();
+                return *stop;
+            }
             const Result<void> written = writeParameter(ctx, writeCommand(step));
+            progress.writeSent = true;
             if (written && step.check == RestoreStep::RecipeValue) {
                 steps.done();
             } else if (!written && step.check == RestoreStep::RecipeValue) {
@@ -136,43 +152,48 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps)
 // Each run identifies the unit, plans its writes from the reply, lets beforeWrites (when
 // given) have its say, and then sends the plan.
 JobOutcome sendAfter(JobContext& ctx, const QByteArray& ident, const BackupFileValues& file,
-                     JobSteps& steps, std::optional<RestorePlan>& sent,
+                     JobSteps& steps, std::optional<RestorePlan>& sent, RestoreProgress& progress,
                      const BeforeFirstWrite& beforeWrites)
 {
+    if (std::optional<JobOutcome> stop = stopIfCancelled(ctx, progress)) {
+        return *stop;
+    }
     sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
     if (beforeWrites) {
         if (JobOutcome before = beforeWrites(ident); !before.succeeded()) {
             return before;
         }
     }
-    return sendPlan(ctx, *sent, steps);
+    return sendPlan(ctx, *sent, steps, progress);
 }
 
 JobOutcome restoreRecipesFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
-                              std::optional<RestorePlan>& sent,
+                              std::optional<RestorePlan>& sent, RestoreProgress& progress,
                               const BeforeFirstWrite& beforeWrites = {})
 {
     if (!file.found) {
         return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
     }
     ctx.status.clear();
-    return sendAfter(ctx, identify(ctx), file, steps, sent, beforeWrites);
+    return sendAfter(ctx, identify(ctx), file, steps, sent, progress, beforeWrites);
 }
 
 JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobSteps& steps,
-                             std::optional<RestorePlan>& sent,
+                             std::optional<RestorePlan>& sent, RestoreProgress& progress,
                              const BeforeFirstWrite& beforeWrites = {})
 {
     if (!file.found) {
         return failWith(ctx, FailureKind::BadFile, backupFileNotFound());
     }
-    // The unit may still be starting up: ask again, at most ten more times.
+    // The unit may still be starting up: ask again, at most ten more times, unless the user
+    // stops the job meanwhile.
     constexpr int maxExtraRequests = 10;
     QByteArray ident = identify(ctx);
-    for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z'); ++i) {
+    for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z') && !ctx.cancelRequested();
+         ++i) {
         ident = identify(ctx);
     }
-    return sendAfter(ctx, ident, file, steps, sent, beforeWrites);
+    return sendAfter(ctx, ident, file, steps, sent, progress, beforeWrites);
 }
 
 BackupFileValues readFile(const QString& folder, const char* fileName, Clock& clock)
@@ -182,10 +203,24 @@ BackupFileValues readFile(const QString& folder, const char* fileName, Clock& cl
 
 } // namespace
 
+QString restoreCancelledText(bool writeSent, const QString& snapshotEntry)
+{
+    if (!writeSent) {
+        return QStringLiteral("Restore cancelled - nothing was written");
+    }
+    const QString text = QStringLiteral("Restore cancelled - the unit holds part of the restore");
+    return snapshotEntry.isEmpty()
+               ? text
+               : QStringLiteral("%1; Backup History can restore the entry of %2")
+                     .arg(text, snapshotEntry);
+}
+
 JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder, JobSteps& steps)
 {
     std::optional<RestorePlan> sent;
-    return restoreRecipesFrom(ctx, readFile(folder, RecipeFileName, ctx.clock()), steps, sent);
+    RestoreProgress progress;
+    return restoreRecipesFrom(ctx, readFile(folder, RecipeFileName, ctx.clock()), steps, sent,
+                              progress);
 }
 
 JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder)
@@ -193,13 +228,16 @@ JobOutcome RestoreRecipes(JobContext& ctx, const QString& folder)
     const BackupFileValues file = readFile(folder, RecipeFileName, ctx.clock());
     JobSteps steps(ctx.events, file.restoreSteps());
     std::optional<RestorePlan> sent;
-    return restoreRecipesFrom(ctx, file, steps, sent);
+    RestoreProgress progress;
+    return restoreRecipesFrom(ctx, file, steps, sent, progress);
 }
 
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder, JobSteps& steps)
 {
     std::optional<RestorePlan> sent;
-    return restoreSystemFrom(ctx, readFile(folder, SystemFileName, ctx.clock()), steps, sent);
+    RestoreProgress progress;
+    return restoreSystemFrom(ctx, readFile(folder, SystemFileName, ctx.clock()), steps, sent,
+                             progress);
 }
 
 JobOutcome RestoreSystem(JobContext& ctx, const QString& folder)
@@ -207,7 +245,8 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder)
     const BackupFileValues file = readFile(folder, SystemFileName, ctx.clock());
     JobSteps steps(ctx.events, file.restoreSteps());
     std::optional<RestorePlan> sent;
-    return restoreSystemFrom(ctx, file, steps, sent);
+    RestoreProgress progress;
+    return restoreSystemFrom(ctx, file, steps, sent, progress);
 }
 
 RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& clock)
@@ -232,14 +271,15 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
     const TransferModeScope transfer(ctx.link, mode);
     ctx.status.clear();
     if (recipesOnly) {
-        return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan, beforeWrites);
+        return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan, files.progress,
+                                  beforeWrites);
     }
-    const JobOutcome system =
-        restoreSystemFrom(ctx, files.system, steps, files.systemPlan, beforeWrites);
+    const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan,
+                                                files.progress, beforeWrites);
     if (!system.succeeded()) {
         return system;
     }
-    return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan);
+    return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan, files.progress);
 }
 
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly, TransferMode mode)

@@ -27,6 +27,19 @@ JobOutcome RestoreSystem(JobContext& ctx, const QString& folder);
 JobOutcome runRestore(JobContext& ctx, const QString& folder, bool recipesOnly,
                       TransferMode mode = TransferMode::Paced);
 
+// What a cancelled restore says: "Restore cancelled - nothing was written" before its first
+// write; after it "Restore cancelled - the unit holds part of the restore", and when a snapshot
+// was taken "; Backup History can restore the entry of <its folder name>".
+QString restoreCancelledText(bool writeSent, const QString& snapshotEntry);
+
+// How far a restore got, for the text of a cancel: whether a write went out, and the folder name
+// of the "before restore" entry when a snapshot was taken.
+struct RestoreProgress
+{
+    bool writeSent = false;
+    QString snapshotEntry;
+};
+
 // The backup files of a restore, each read once before the unit is asked anything, and the plan
 // each run sent once it had identified the unit.
 struct RestoreFiles
@@ -35,6 +48,7 @@ struct RestoreFiles
     BackupFileValues recipes;
     std::optional<RestorePlan> systemPlan;
     std::optional<RestorePlan> recipePlan;
+    RestoreProgress progress;
 };
 
 RestoreFiles readRestoreFiles(const QString& folder, bool recipesOnly, Clock& clock);

@@ -76,8 +76,9 @@ QString snapshotFailedText()
     return QStringLiteral("Error - could not back up the unit first - Restore cancelled");
 }
 
-JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const SnapshotReads& reads,
-                               JobSteps& steps, const QByteArray& ident)
+JobResult<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
+                                       const SnapshotReads& reads, JobSteps& steps,
+                                       const QByteArray& ident)
 {
     HistoryEntry entry;
     entry.kind = HistoryKind::BeforeRestore;
@@ -89,7 +90,11 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
     entry.path = *created;
     EntryUnderway underway(entry);
 
-    const auto failed = [&](FailureKind kind) { return failWith(ctx, kind, snapshotFailedText()); };
+    const auto failed = [&](FailureKind kind) {
+        return failWith(ctx, kind,
+                        kind == FailureKind::Cancelled ? restoreCancelledText(false, {})
+                                                       : snapshotFailedText());
+    };
     if (reads.system) {
         const JobOutcome system = BackupSystem(ctx, underway.path(), steps, {}, ident);
         if (const std::optional<FailureKind> kind = system.kind()) {
@@ -109,7 +114,7 @@ JobOutcome takeRestoreSnapshot(JobContext& ctx, const QString& folder, const Sna
     if (!underway.keep()) {
         return failed(FailureKind::DiskWrite);
     }
-    return JobOutcome::success(QStringLiteral("Finished"));
+    return {JobOutcome::success(QStringLiteral("Finished")), entry.name()};
 }
 
 } // namespace zcv

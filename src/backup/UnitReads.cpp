@@ -59,6 +59,16 @@ Identification identifyUnlessKnown(JobContext& ctx, const KnownIdent& known)
     return identifyForBackup(ctx);
 }
 
+// "Backup cancelled", once the user has asked the job to stop: checked before each read, so
+// that nothing goes out after the command in flight.
+std::optional<Failure> cancelled(JobContext& ctx, const QString& job)
+{
+    if (!ctx.cancelRequested()) {
+        return std::nullopt;
+    }
+    return Failure{FailureKind::Cancelled, QStringLiteral("%1 cancelled").arg(job)};
+}
+
 } // namespace
 
 JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& chosen,
@@ -84,6 +94,10 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     }
     reads.beginStage(QStringLiteral("System parameters"));
     const Identification id = identifyUnlessKnown(ctx, known);
+    if (const auto stop = cancelled(ctx, job)) {
+        sink.abandon();
+        return failWith(ctx, *stop);
+    }
     if (const Result<void> there = available(id, false, job); !there) {
         sink.abandon();
         return failWith(ctx, there.failure());
@@ -98,6 +112,10 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     const int first = ParameterTables::FirstSystemParameter;
     const int last = first + t.SystemParamCount - 1;
     for (int p = first; p <= last; ++p) {
+        if (const auto stop = cancelled(ctx, job)) {
+            failed = failWith(ctx, *stop);
+            break;
+        }
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
         const QString failure =
             QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job);
@@ -145,6 +163,10 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
     }
     reads.beginStage(QStringLiteral("Recipes"));
     const Identification id = identifyUnlessKnown(ctx, known);
+    if (const auto stop = cancelled(ctx, job)) {
+        sink.abandon();
+        return fail(*stop);
+    }
     if (const Result<void> there = available(id, true, job); !there) {
         sink.abandon();
         return fail(there.failure());
@@ -162,6 +184,9 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         }
         QList<QByteArray> values;
         for (int i = 0; i < t.RecipeParamCount; ++i) {
+            if (const auto stop = cancelled(ctx, job)) {
+                return fail(*stop);
+            }
             const int p = t.RecipeParamNumbers[i];
             const QString failure = QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
                                         .arg(r)

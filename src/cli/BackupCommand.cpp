@@ -48,6 +48,7 @@ int runBackupCommand(const Subcommand& command, const QStringList& arguments, Cl
         }
     }
     CliSession session(env);
+    session.setCtrlCCancels(true);
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }

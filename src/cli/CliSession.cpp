@@ -103,7 +103,15 @@ bool CliSession::runUntilEnd(
 {
     QEventLoop loop;
     bool over = false;
-    InterruptWatch interrupts([this] { line_->interrupt(); });
+    ctrlC_ = false;
+    InterruptWatch interrupts([this] {
+        ctrlC_ = true;
+        if (ctrlCCancels_) {
+            line_->requestCancel();
+        } else {
+            line_->interrupt();
+        }
+    });
     if (!start(receiver_, [&] {
             over = true;
             loop.quit();
@@ -125,7 +133,8 @@ JobOutcome CliSession::notStarted() const
 
 void CliSession::ended(const JobOutcome& outcome)
 {
-    if (outcome.kind() == FailureKind::Interrupted) {
+    if (outcome.kind() == FailureKind::Interrupted ||
+        (ctrlC_ && outcome.kind() == FailureKind::Cancelled)) {
         env_.console.error(QStringLiteral("zcv: interrupted"));
     }
     env_.console.clearProgress();

@@ -49,6 +49,10 @@ public:
     // standard output is a result of its own (the compare) prints that instead. Called from
     // the job's thread, it holds from the texts the job writes after it on.
     void setStatusPrinted(bool printed);
+    // Whether Ctrl+C stops the job as the window's Cancel does (a backup, restore, compare or
+    // download, which then end "... cancelled"), or interrupts it as the program's end does.
+    // A second Ctrl+C ends zcv at once either way.
+    void setCtrlCCancels(bool cancels) { ctrlCCancels_ = cancels; }
 
     // Opens the chosen port with the standing settings, tracing the line when asked to; says
     // why and what to do on standard error when it does not open.
@@ -76,6 +80,8 @@ private:
     std::unique_ptr<Clock> ownClock_;
     Clock& clock_;
     bool statusPrinted_ = true; // on the main thread
+    bool ctrlCCancels_ = false;
+    bool ctrlC_ = false; // the running job was stopped by Ctrl+C
     std::optional<QString> lastHint_; // of the job that ended last
     ConsolePrompts prompts_;
     RunState run_;

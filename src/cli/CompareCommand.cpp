@@ -35,6 +35,7 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     const PortChoice port = parser.port(env.configPath);
 
     CliSession session(env);
+    session.setCtrlCCancels(true);
     // Standard output is the result; a text that ends the compare early goes to standard error.
     session.setStatusPrinted(false);
     if (!session.openPort(port)) {

@@ -22,6 +22,7 @@ int runMixLogCommand(const Subcommand& command, const QStringList& arguments, Cl
     const PortChoice port = parser.port(env.configPath);
 
     CliSession session(env);
+    session.setCtrlCCancels(true);
     session.prompts().setSaveFile(file);
     if (!session.openPort(port)) {
         return ExitJobFailed;

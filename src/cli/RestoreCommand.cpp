@@ -1,11 +1,14 @@
 // zcv restore [--port PORT] --dir DIR [--recipes-only] [--fast] [--verify] [--no-snapshot]
 
 #include "CompareOutput.h"
+#include "ShellQuote.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
 
 #include "backup/CompareJob.h"
 #include "backup/RestoreJob.h"
+
+#include <QDir>
 
 namespace zcv::cli {
 
@@ -39,11 +42,30 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     const bool verify = parser.isSet(QStringLiteral("verify"));
 
     CliSession session(env);
+    session.setCtrlCCancels(true);
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
+    // A restore stopped part-way says how to undo it: restore the snapshot it took.
+    QString snapshot;
+    QObject receiver;
+    QObject::connect(&session.line(), &LineSession::jobEvent, &receiver, [&](const JobEvent& e) {
+        if (const RestoreSnapshotTaken* taken = e.as<RestoreSnapshotTaken>()) {
+            snapshot = taken->path;
+        }
+    });
+    const auto undoHint = [&](const JobOutcome& outcome) {
+        if (outcome.kind() == FailureKind::Cancelled && !snapshot.isEmpty() &&
+            outcome.text() != restoreCancelledText(false, {})) {
+            env.console.error(QStringLiteral("zcv: to undo it: zcv restore --dir %1")
+                                  .arg(shellQuoted(QDir::toNativeSeparators(snapshot))));
+        }
+    };
     if (!verify) {
-        return session.runJob([&](JobContext& ctx) { return runRestore(ctx, request); });
+        const JobOutcome outcome =
+            session.run([&](JobContext& ctx) { return runRestore(ctx, request); });
+        undoHint(outcome);
+        return session.finish(outcome);
     }
     // The compare's reading texts stay off standard output; its result goes there.
     const VerifiedRestoreResult result = session.run<VerifiedRestoreResult>([&](JobContext& ctx) {
@@ -51,6 +73,7 @@ int runRestoreCommand(const Subcommand& command, const QStringList& arguments, C
     });
     const JobOutcome& outcome = result.outcome();
     const VerifiedRestore* verified = result.value();
+    undoHint(outcome);
     if (verified && verified->comparison) {
         printComparison(env.console, *verified->comparison);
     } else if (verified) {

@@ -20,6 +20,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -76,10 +78,19 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     jobProgressBar = control<QProgressBar>(client, "jobProgressBar");
     jobProgressBar->setTextVisible(true);
     jobProgressBar->setFont(arial(8.25));
+    jobCancelButton = control<QPushButton>(client, "jobCancelButton");
+    jobCancelButton->setText(QStringLiteral("Cancel"));
+    jobCancelButton->setFont(arial(8.25));
+    jobCancelButton->setAutoDefault(false);
 
     buildMenus();
 
-    jobs_ = new WindowJobRunner(session_, prompts_, {*MainTab, *Timer1, *jobProgressBar}, this);
+    jobs_ = new WindowJobRunner(session_, prompts_,
+                                {*MainTab, *Timer1, *jobProgressBar, *jobCancelButton}, this);
+    // Esc in the main window does what the Cancel beside the progress bar does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, jobs_, &WindowJobRunner::cancel);
     connect(jobs_, &WindowJobRunner::runningChanged, this,
             [this](bool running) { setJobControlsEnabled(!running); });
     const auto transfer = [this] { return transferMode(); };
@@ -178,8 +189,11 @@ void FrmMain::fitIntoFrame()
     const QRect pagesArea = client.adjusted(0, 0, 0, -barHeight);
     MainTab->setGeometry(MainTabAt.intersected(pagesArea));
     LblStatus->setGeometry(LblStatusAt.intersected(pagesArea));
-    jobProgressBar->setGeometry(
-        QRect(0, client.height() - barHeight, client.width(), barHeight).adjusted(2, 1, -2, -2));
+    const QRect strip = QRect(0, client.height() - barHeight, client.width(), barHeight);
+    const int cancelWidth = jobCancelButton->sizeHint().width();
+    jobProgressBar->setGeometry(strip.adjusted(2, 1, -2 - cancelWidth - 4, -2));
+    jobCancelButton->setGeometry(
+        QRect(strip.right() - 2 - cancelWidth, strip.top() + 1, cancelWidth, strip.height() - 3));
 }
 
 void FrmMain::Form_Load()

@@ -27,6 +27,7 @@
 class QAction;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace zcv::gui {
@@ -89,8 +90,9 @@ public:
     QAction* MnuSnapshotBeforeRestore = nullptr; // checkable, in "Tools"; on unless turned off
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
-    // How far a running job is, at the window's bottom edge.
+    // How far a running job is, at the window's bottom edge, and its Cancel beside it.
     QProgressBar* jobProgressBar = nullptr;
+    QPushButton* jobCancelButton = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

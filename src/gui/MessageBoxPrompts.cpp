@@ -2,6 +2,8 @@
 
 #include "FormControls.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -32,7 +34,7 @@ void MessageBoxPrompts::inform(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, caption(), withDisplayLineBreaks(text), QMessageBox::Ok,
                     window_);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    asking([&] { return box.exec(); });
 }
 
 bool MessageBoxPrompts::confirmOkCancel(const QString& text)
@@ -42,7 +44,7 @@ bool MessageBoxPrompts::confirmOkCancel(const QString& text)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return asking([&] { return box.exec(); }) == QMessageBox::Ok;
 }
 
 QString MessageBoxPrompts::startPath(const FileChoice& choice) const
@@ -61,15 +63,29 @@ QString MessageBoxPrompts::remember(const FileChoice& choice, const QString& cho
 
 QString MessageBoxPrompts::chooseOpenFile(const FileChoice& choice)
 {
-    return remember(choice, QFileDialog::getOpenFileName(window_, QString(), startPath(choice),
-                                                         filterOf(choice)));
+    return remember(choice, asking([&] {
+                        return QFileDialog::getOpenFileName(window_, QString(),
+                                                            startPath(choice), filterOf(choice));
+                    }));
 }
 
 QString MessageBoxPrompts::chooseSaveFile(const FileChoice& choice)
 {
-    return remember(choice, QFileDialog::getSaveFileName(window_, QString(), startPath(choice),
-                                                         filterOf(choice), nullptr,
-                                                         QFileDialog::DontConfirmOverwrite));
+    return remember(choice, asking([&] {
+                        return QFileDialog::getSaveFileName(
+                            window_, QString(), startPath(choice), filterOf(choice), nullptr,
+                            QFileDialog::DontConfirmOverwrite);
+                    }));
+}
+
+void MessageBoxPrompts::dismissOpen()
+{
+    // Ours is modal: while it is open, it is the active modal widget.
+    if (open_ > 0) {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    }
 }
 
 } // namespace zcv::gui

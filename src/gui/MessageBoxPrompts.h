@@ -25,8 +25,19 @@ public:
     // same kind (filter pattern), for as long as the program runs; at first in the start folder.
     QString chooseOpenFile(const FileChoice& choice) override;
     QString chooseSaveFile(const FileChoice& choice) override;
+    // Rejects the box or dialog that one of the above has open, if any.
+    void dismissOpen() override;
 
 private:
+    // Counts the boxes and dialogs open from here while fn runs.
+    template <typename F> auto asking(F fn)
+    {
+        ++open_;
+        auto answer = fn();
+        --open_;
+        return answer;
+    }
+
     QString caption() const;
     // Where a dialog for choice starts: its initial name in the kind's folder.
     QString startPath(const FileChoice& choice) const;
@@ -36,6 +47,7 @@ private:
     QPointer<QWidget> window_;
     const QString startFolder_ = QDir::currentPath();
     QHash<QString, QString> lastFolders_; // filter pattern -> folder
+    int open_ = 0;
 };
 
 } // namespace zcv::gui

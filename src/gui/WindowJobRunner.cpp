@@ -1,5 +1,6 @@
 #include "WindowJobRunner.h"
 
+#include <QAbstractButton>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -17,6 +18,8 @@ WindowJobRunner::WindowJobRunner(LineSession& session, UserPrompts& prompts,
     : QObject(parent), session_(session), prompts_(prompts), controls_(controls)
 {
     controls_.progressBar.hide();
+    controls_.cancelButton.hide();
+    connect(&controls_.cancelButton, &QAbstractButton::clicked, this, &WindowJobRunner::cancel);
     connect(&session_, &LineSession::jobStarted, this, &WindowJobRunner::startRun);
     connect(&session_, &LineSession::jobEnded, this, &WindowJobRunner::endRun);
     connect(&session_, &LineSession::jobEvent, this, &WindowJobRunner::showEvent);
@@ -38,8 +41,32 @@ bool WindowJobRunner::locksPages(JobKind kind)
     return false;
 }
 
+bool WindowJobRunner::cancellable(JobKind kind)
+{
+    switch (kind) {
+    case JobKind::Backup:
+    case JobKind::Restore:
+    case JobKind::Compare:
+    case JobKind::MixLog:
+        return true;
+    case JobKind::Upgrade: // its own Cancel, during the flash part only
+    case JobKind::RecipeReport:
+    case JobKind::SystemReport:
+        return false;
+    }
+    return false;
+}
+
+void WindowJobRunner::cancel()
+{
+    if (running() && cancellable(kind_)) {
+        session_.requestCancel();
+    }
+}
+
 void WindowJobRunner::startRun()
 {
+    controls_.cancelButton.setVisible(cancellable(kind_));
     estimate_.reset();
     emit runningChanged(true);
     if (locksPages(kind_)) {
@@ -51,6 +78,7 @@ void WindowJobRunner::endRun(const JobOutcome&, const QString& hint)
 {
     controls_.dotsTimer.stop();
     controls_.progressBar.hide();
+    controls_.cancelButton.hide();
     controls_.pages.setEnabled(true);
     setFlashTabsEnabled(true);
     emit runningChanged(false);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QProgressBar;
 class QTimer;
 
@@ -34,6 +35,7 @@ public:
         PageControl& pages;
         QTimer& dotsTimer;
         QProgressBar& progressBar;
+        QAbstractButton& cancelButton; // beside the progress bar
     };
 
     WindowJobRunner(LineSession& session, UserPrompts& prompts, const Controls& controls,
@@ -61,6 +63,9 @@ public:
     }
     // The upgrade's Cancel: the running job is asked to stop.
     void requestCancel() { session_.requestCancel(); }
+    // The Cancel beside the progress bar, and Esc: stops a backup, restore, compare or mix log
+    // download (the upgrade has its own Cancel). Nothing for any other job.
+    void cancel();
     // While the controller is flashed, the pages whose jobs use the port cannot be selected.
     void setFlashTabsEnabled(bool enabled);
 
@@ -74,6 +79,7 @@ private:
     // The page rules of a job's whole run: the restore, the mix log download, the reports and
     // the compare keep the user on the page they started from.
     static bool locksPages(JobKind kind);
+    static bool cancellable(JobKind kind);
     void startRun();
     void endRun(const JobOutcome& outcome, const QString& hint);
     void showEvent(const JobEvent& event);

@@ -183,4 +183,23 @@ CommandReply SerialLink::transferCommand(const QByteArray& command, qint64 waitM
     return SendCommand(command, waitMs);
 }
 
+void SerialLink::letUnaskedInputEnd()
+{
+    if (!unaskedInput_) {
+        return;
+    }
+    unaskedInput_ = false;
+    const qint64 quietMs = timing::UnaskedInputQuiet.count();
+    const qint64 until = clock_.nowMs() + timing::MixLogWindow.count();
+    qint64 lastHeard = clock_.nowMs();
+    while (port_.isOpen() && clock_.nowMs() < until && clock_.nowMs() - lastHeard < quietMs) {
+        if (port_.inputWaiting() > 0) {
+            port_.clearInput();
+            lastHeard = clock_.nowMs();
+        }
+        clock_.waitUntil(qMin(quietMs - (clock_.nowMs() - lastHeard), until - clock_.nowMs()),
+                         [this] { return !port_.isOpen() || port_.inputWaiting() > 0; });
+    }
+}
+
 } // namespace zcv

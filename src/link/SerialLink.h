@@ -69,6 +69,12 @@ public:
     // port, else nothing.
     qint64 replyMarginMs() const;
 
+    // The unit may go on sending what nobody asked for any more (a stopped mix log download):
+    // letUnaskedInputEnd(), called before the next job, then throws it away until the line
+    // has been quiet for UnaskedInputQuiet (a whole MixLogWindow at most). Nothing otherwise.
+    void expectUnaskedInput() { unaskedInput_ = true; }
+    void letUnaskedInputEnd();
+
 private:
     friend class TransferModeScope;
     // Discards what waits in both buffers and sends the command line with its CR; false when
@@ -83,6 +89,7 @@ private:
     PortNamer namer_;
     int comPortNumber_ = 0;
     TransferMode transferMode_ = TransferMode::Paced;
+    bool unaskedInput_ = false;
 };
 
 // The transfer mode of one job: set on the link while the job runs, and put back as it was

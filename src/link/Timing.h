@@ -20,6 +20,10 @@ inline constexpr milliseconds MixLogWindow{40000};
 // While it streams, the log is read in blocks this far apart: about 100 characters at
 // 9600 baud, far below the 1024 an input buffer holds, and one wake instead of 100.
 inline constexpr milliseconds MixLogReadBlock{100};
+// After a stopped mix log download the unit may stream on for the rest of its window: the
+// next job starts once the line has been quiet this long (and at the latest once a whole
+// window has passed), its characters thrown away.
+inline constexpr milliseconds UnaskedInputQuiet{500};
 // Pause after a new backup folder is made, so that the folder list sees it.
 inline constexpr milliseconds NewFolderPause{250};
 // Flash packet replies: erase and record writes can take seconds; the flash type is instant.

@@ -55,11 +55,14 @@ bool sendLogRequest(SerialLink& link)
            link.port().write(QByteArray(commands::SendMixLog) + '\r') && link.drainOutput();
 }
 
+enum class Capture { Written, WriteFailed, Cancelled };
+
 // Copies every record that arrives within the log window into the file, reading what has come
 // every MixLogReadBlock, so nothing depends on the size of the port's buffer. After a failed write
 // the window is still waited out, so that the controller has finished its stream before the
-// port goes back to its standing settings. False when a write failed.
-bool captureRecords(JobContext& ctx, QFile& file)
+// port goes back to its standing settings. A Cancel ends it at once, with the whole records
+// that came written.
+Capture captureRecords(JobContext& ctx, QFile& file)
 {
     SerialPort& port = ctx.link.port();
     Clock& clock = ctx.clock();
@@ -108,14 +111,19 @@ bool captureRecords(JobContext& ctx, QFile& file)
         if (left <= 0 || !port.isOpen()) {
             break;
         }
+        if (ctx.cancelRequested()) {
+            // The unit streams on: the next job throws the rest away before it starts.
+            ctx.link.expectUnaskedInput();
+            return writing ? Capture::Cancelled : Capture::WriteFailed;
+        }
         // Read in blocks: the characters gather in the port meanwhile, rather than each one
         // waking the job. Woken at the next whole second at the latest, for the progress.
         const qint64 toNextSecond = 1000 - (clock.nowMs() - start) % 1000;
         clock.waitUntil(std::min<qint64>({left, toNextSecond, timing::MixLogReadBlock.count()}),
-                        [&] { return !port.isOpen(); });
+                        [&] { return !port.isOpen() || ctx.cancelRequested(); });
     }
     // A record whose CR has not come by now is not written.
-    return writing;
+    return writing ? Capture::Written : Capture::WriteFailed;
 }
 
 MixLogResult runDownload(JobContext& ctx)
@@ -152,7 +160,8 @@ MixLogResult runDownload(JobContext& ctx)
     ctx.status.set(QStringLiteral("Reading mix log..."));
     ctx.link.WaitMs(timing::SettlePause.count());
     const bool requested = sendLogRequest(ctx.link);
-    const bool written = requested && captureRecords(ctx, file);
+    const Capture captured = requested ? captureRecords(ctx, file) : Capture::WriteFailed;
+    const bool written = captured != Capture::WriteFailed;
     const bool lineLost = requested && !ctx.link.port().isOpen();
     // Also discards whatever comes after the window. A port that does not open again shows at
     // the next job.
@@ -166,6 +175,10 @@ MixLogResult runDownload(JobContext& ctx)
     if (!written) {
         // The failed write has said so on the status line already.
         return {JobOutcome::failure(FailureKind::DiskWrite, cannotWrite(file)), chosenFile};
+    }
+    if (captured == Capture::Cancelled) {
+        return {failWith(ctx, FailureKind::Cancelled, QString::fromLatin1(MixLogCancelled)),
+                chosenFile};
     }
     return {succeedWith(ctx, QString::fromLatin1(MixLogCaptured)), chosenFile};
 }

@@ -9,6 +9,8 @@ namespace zcv {
 
 // The status text of a download that captured the log; every other last text is a failure.
 inline constexpr char MixLogCaptured[] = "Mix log captured - file closed";
+// The status text of a download that the user stopped: the records that came are in the file.
+inline constexpr char MixLogCancelled[] = "Mix log download cancelled - file closed";
 
 // What the save dialog of the download offers: "ZeltoControlVMixLog" and "(*.txt)|*.txt".
 FileChoice mixLogFileChoice();

@@ -1,7 +1,8 @@
 // zcv killed (SIGKILL) in the middle of a backup from zcv-sim, in real time: during the system
 // run and during the recipe run. The earlier pair stays byte for byte, and the next job that
 // uses the folder ("zcv history") keeps what the killed run read as an incomplete entry and
-// leaves no journal or new file behind. Each case takes a few seconds.
+// leaves no journal or new file behind. Ctrl+C (SIGINT) cancels the backup the same way, and
+// the backup itself keeps what it read. Each case takes a few seconds.
 
 #include "SimProcess.h"
 #include "TestFiles.h"
@@ -22,6 +23,7 @@ class TestKilledBackup : public QObject
 private slots:
     void killedMidRun_data();
     void killedMidRun();
+    void ctrlCCancels();
 };
 
 void TestKilledBackup::killedMidRun_data()
@@ -86,6 +88,38 @@ void TestKilledBackup::killedMidRun()
     QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Files=" + kept.toUtf8()));
     QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
     QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
+}
+
+void TestKilledBackup::ctrlCCancels()
+{
+    QTemporaryDir traces;
+    QTemporaryDir dir;
+    const auto path = [&](const QString& name) { return QDir(dir.path()).filePath(name); };
+    SimProcess unit({"--recipes", "3", "--delay", "15", "--char-us", "100", "--trace",
+                     traces.filePath("sim.trace")});
+    QVERIFY2(unit.start(), qPrintable(unit.error()));
+    const QStringList backup{"backup",   "--port",      unit.devicePath(), "--dir",
+                             dir.path(), "--overwrite", "--fast"};
+    QCOMPARE(runZcv(QStringList{"--trace", traces.filePath("first.trace")} + backup).exitCode, 0);
+    const QByteArray earlierSystem = readFile(path("System.ZC5"));
+    const QByteArray earlierRecipes = readFile(path("Recipes.ZC5"));
+
+    ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("cancelled.trace")} + backup);
+    QVERIFY(zcv.start());
+    QVERIFY(zcv.waitForOutput("Recipe 2\n"));
+    zcv.sendSignal(SIGINT);
+    QVERIFY(zcv.finish());
+    QCOMPARE(zcv.run().exitCode, 1);
+    QVERIFY2(zcv.run().out.endsWith("Backup cancelled\n"), qPrintable(zcv.run().out));
+    QCOMPARE(zcv.run().err, QStringLiteral("zcv: interrupted\n"));
+
+    QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
+    QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
+    // Kept by the backup itself, before it ended.
+    const QString entry =
+        QDir(path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Kind=incomplete"));
+    QCOMPARE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKilledBackup)
