@@ -17,6 +17,40 @@
 
 using namespace zcv::test;
 
+namespace {
+
+// A unit of three recipes whose replies come a little late, so that a run lasts long enough
+// to be caught in the middle, and a folder that holds its backup already.
+struct EarlierBackup
+{
+    EarlierBackup()
+        : unit({"--recipes", "3", "--delay", "15", "--char-us", "100", "--trace",
+                traces.filePath("sim.trace")})
+    {
+        if (!unit.start()) {
+            qWarning("zcv-sim: %s", qPrintable(unit.error()));
+            return;
+        }
+        backup = QStringList{"backup",   "--port",      unit.devicePath(), "--dir",
+                             dir.path(), "--overwrite", "--fast"};
+        first = runZcv(QStringList{"--trace", traces.filePath("first.trace")} + backup);
+        earlierSystem = readFile(path("System.ZC5"));
+        earlierRecipes = readFile(path("Recipes.ZC5"));
+    }
+    bool made() const { return first.exitCode == 0; }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QTemporaryDir traces;
+    QTemporaryDir dir;
+    SimProcess unit;
+    QStringList backup;
+    Run first;
+    QByteArray earlierSystem;
+    QByteArray earlierRecipes;
+};
+
+} // namespace
+
 class TestKilledBackup : public QObject
 {
     Q_OBJECT
@@ -51,19 +85,13 @@ void TestKilledBackup::killedMidRun()
     QFETCH(QByteArray, newFileHolds);
     QFETCH(QString, kept);
 
-    QTemporaryDir traces;
-    QTemporaryDir dir;
-    const auto path = [&](const QString& name) { return QDir(dir.path()).filePath(name); };
-    // Replies a little late, so that a run lasts long enough to be caught in the middle.
-    SimProcess unit({"--recipes", "3", "--delay", "15", "--char-us", "100", "--trace",
-                     traces.filePath("sim.trace")});
-    QVERIFY2(unit.start(), qPrintable(unit.error()));
-    const QStringList backup{"backup",   "--port",      unit.devicePath(), "--dir",
-                             dir.path(), "--overwrite", "--fast"};
-    const Run first = runZcv(QStringList{"--trace", traces.filePath("first.trace")} + backup);
-    QCOMPARE(first.exitCode, 0);
-    const QByteArray earlierSystem = readFile(path("System.ZC5"));
-    const QByteArray earlierRecipes = readFile(path("Recipes.ZC5"));
+    EarlierBackup b;
+    QVERIFY(b.made());
+    const auto path = [&](const QString& name) { return b.path(name); };
+    const QStringList& backup = b.backup;
+    QTemporaryDir& traces = b.traces;
+    const QByteArray& earlierSystem = b.earlierSystem;
+    const QByteArray& earlierRecipes = b.earlierRecipes;
 
     ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("killed.trace")} + backup);
     QVERIFY(zcv.start());
@@ -76,13 +104,13 @@ void TestKilledBackup::killedMidRun()
     QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
     QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
 
-    const Run history = runZcv({"history", "--dir", dir.path()});
+    const Run history = runZcv({"history", "--dir", b.dir.path()});
     QCOMPARE(history.exitCode, 0);
     const QStringList lines = history.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3); // the titles, the current backup, the killed run
     QVERIFY2(lines.at(2).contains(QRegularExpression("  incomplete  Zelto-Control V 5.10  ")),
              qPrintable(history.out));
-    QCOMPARE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(b.dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     const QString entry =
         QDir(path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
     QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Files=" + kept.toUtf8()));
@@ -92,17 +120,13 @@ void TestKilledBackup::killedMidRun()
 
 void TestKilledBackup::ctrlCCancels()
 {
-    QTemporaryDir traces;
-    QTemporaryDir dir;
-    const auto path = [&](const QString& name) { return QDir(dir.path()).filePath(name); };
-    SimProcess unit({"--recipes", "3", "--delay", "15", "--char-us", "100", "--trace",
-                     traces.filePath("sim.trace")});
-    QVERIFY2(unit.start(), qPrintable(unit.error()));
-    const QStringList backup{"backup",   "--port",      unit.devicePath(), "--dir",
-                             dir.path(), "--overwrite", "--fast"};
-    QCOMPARE(runZcv(QStringList{"--trace", traces.filePath("first.trace")} + backup).exitCode, 0);
-    const QByteArray earlierSystem = readFile(path("System.ZC5"));
-    const QByteArray earlierRecipes = readFile(path("Recipes.ZC5"));
+    EarlierBackup b;
+    QVERIFY(b.made());
+    const auto path = [&](const QString& name) { return b.path(name); };
+    const QStringList& backup = b.backup;
+    QTemporaryDir& traces = b.traces;
+    const QByteArray& earlierSystem = b.earlierSystem;
+    const QByteArray& earlierRecipes = b.earlierRecipes;
 
     ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("cancelled.trace")} + backup);
     QVERIFY(zcv.start());
@@ -119,7 +143,7 @@ void TestKilledBackup::ctrlCCancels()
     const QString entry =
         QDir(path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
     QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Kind=incomplete"));
-    QCOMPARE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(b.dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKilledBackup)
