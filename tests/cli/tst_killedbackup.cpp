@@ -38,6 +38,16 @@ struct EarlierBackup
         earlierRecipes = readFile(path("Recipes.ZC5"));
     }
     bool made() const { return first.exitCode == 0; }
+    // The same backup once more, traced into traceName.
+    QStringList again(const QString& traceName) const
+    {
+        return QStringList{"--trace", traces.filePath(traceName)} + backup;
+    }
+    bool pairUnchanged() const
+    {
+        return readFile(path("System.ZC5")) == earlierSystem &&
+               readFile(path("Recipes.ZC5")) == earlierRecipes;
+    }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     QTemporaryDir traces;
@@ -87,22 +97,16 @@ void TestKilledBackup::killedMidRun()
 
     EarlierBackup b;
     QVERIFY(b.made());
-    const auto path = [&](const QString& name) { return b.path(name); };
-    const QStringList& backup = b.backup;
-    QTemporaryDir& traces = b.traces;
-    const QByteArray& earlierSystem = b.earlierSystem;
-    const QByteArray& earlierRecipes = b.earlierRecipes;
 
-    ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("killed.trace")} + backup);
+    ProgramRun zcv(zcvProgram(), b.again("killed.trace"));
     QVERIFY(zcv.start());
     QVERIFY(zcv.waitForOutput(statusLine));
-    QVERIFY(readFile(path(newFile)).contains(newFileHolds));
+    QVERIFY(readFile(b.path(newFile)).contains(newFileHolds));
     zcv.sendSignal(SIGKILL);
     QVERIFY(zcv.finish());
     QCOMPARE(zcv.run().signal, SIGKILL);
 
-    QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
-    QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
+    QVERIFY(b.pairUnchanged());
 
     const Run history = runZcv({"history", "--dir", b.dir.path()});
     QCOMPARE(history.exitCode, 0);
@@ -112,23 +116,17 @@ void TestKilledBackup::killedMidRun()
              qPrintable(history.out));
     QCOMPARE(QDir(b.dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     const QString entry =
-        QDir(path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
-    QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Files=" + kept.toUtf8()));
-    QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
-    QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
+        QDir(b.path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    QVERIFY(readFile(b.path("History/" + entry + "/entry.ini")).contains("Files=" + kept.toUtf8()));
+    QVERIFY(b.pairUnchanged());
 }
 
 void TestKilledBackup::ctrlCCancels()
 {
     EarlierBackup b;
     QVERIFY(b.made());
-    const auto path = [&](const QString& name) { return b.path(name); };
-    const QStringList& backup = b.backup;
-    QTemporaryDir& traces = b.traces;
-    const QByteArray& earlierSystem = b.earlierSystem;
-    const QByteArray& earlierRecipes = b.earlierRecipes;
 
-    ProgramRun zcv(zcvProgram(), QStringList{"--trace", traces.filePath("cancelled.trace")} + backup);
+    ProgramRun zcv(zcvProgram(), b.again("cancelled.trace"));
     QVERIFY(zcv.start());
     QVERIFY(zcv.waitForOutput("Recipe 2\n"));
     zcv.sendSignal(SIGINT);
@@ -137,12 +135,11 @@ void TestKilledBackup::ctrlCCancels()
     QVERIFY2(zcv.run().out.endsWith("Backup cancelled\n"), qPrintable(zcv.run().out));
     QCOMPARE(zcv.run().err, QStringLiteral("zcv: interrupted\n"));
 
-    QCOMPARE(readFile(path("System.ZC5")), earlierSystem);
-    QCOMPARE(readFile(path("Recipes.ZC5")), earlierRecipes);
+    QVERIFY(b.pairUnchanged());
     // Kept by the backup itself, before it ended.
     const QString entry =
-        QDir(path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
-    QVERIFY(readFile(path("History/" + entry + "/entry.ini")).contains("Kind=incomplete"));
+        QDir(b.path("History")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    QVERIFY(readFile(b.path("History/" + entry + "/entry.ini")).contains("Kind=incomplete"));
     QCOMPARE(QDir(b.dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
