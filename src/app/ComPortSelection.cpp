@@ -23,8 +23,8 @@ int parsePortNumber(const QString& text)
 
 } // namespace
 
-ComPortSelection::ComPortSelection(LineSession& session, UserPrompts& prompts,
-                                   QString configPath, const SerialDeviceListing* devices)
+ComPortSelection::ComPortSelection(LineSession& session, UserPrompts& prompts, QString configPath,
+                                   const SerialDeviceListing* devices)
     : session_(session), prompts_(prompts), configPath_(std::move(configPath))
 {
     if (devices) {

@@ -43,8 +43,8 @@ class JobEvent
 public:
     JobEvent() = default;
     template <typename T>
-        requires(!std::same_as<std::decay_t<T>, JobEvent>)
-    explicit JobEvent(T value) : value_(std::move(value))
+    requires(!std::same_as<std::decay_t<T>, JobEvent>) explicit JobEvent(T value)
+        : value_(std::move(value))
     {}
 
     // The event as T; null when it is of another type.

@@ -43,8 +43,7 @@ public:
     using Value = T;
 
     JobResult(JobOutcome outcome) : outcome_(std::move(outcome)) {}
-    JobResult(JobOutcome outcome, T value)
-        : outcome_(std::move(outcome)), value_(std::move(value))
+    JobResult(JobOutcome outcome, T value) : outcome_(std::move(outcome)), value_(std::move(value))
     {}
 
     const JobOutcome& outcome() const { return outcome_; }

@@ -56,8 +56,8 @@ private:
 
 LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
     : run_(run), clock_(clock), front_(prompts), prompts_(prompts, *this),
-      events_(std::make_unique<Events>(*this)),
-      makePort_(std::move(makePort)), thread_(std::make_unique<Thread>(*this))
+      events_(std::make_unique<Events>(*this)), makePort_(std::move(makePort)),
+      thread_(std::make_unique<Thread>(*this))
 {
     anchor_ = new QObject;
     anchor_->moveToThread(thread_.get());
@@ -123,8 +123,8 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
     hasReceiver_ = receiver != nullptr;
     done_ = std::move(done);
     emit jobStarted();
-    QMetaObject::invokeMethod(anchor_, [this, job = std::move(job)] { runOnLine(job); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor_, [this, job = std::move(job)] { runOnLine(job); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -172,7 +172,8 @@ void LineSession::requestCancel()
     prompts_.withdraw();
     front_.dismissOpen();
     // Wakes a wait that blocks in the line thread's loop, so that the job sees it at once.
-    QMetaObject::invokeMethod(anchor_, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor_, [] {}, Qt::QueuedConnection);
 }
 
 void LineSession::interrupt()
@@ -186,7 +187,8 @@ void LineSession::interrupt()
         front_.dismissOpen();
     }
     // Wakes a wait that blocks in the line thread's loop; the wait then throws.
-    QMetaObject::invokeMethod(anchor_, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor_, [] {}, Qt::QueuedConnection);
 }
 
 void LineSession::shutDown()
@@ -313,7 +315,8 @@ void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
     const auto hand = [handed](Line& line) { line.traced.setTrace(std::move(*handed)); };
     if (!onLine(hand)) {
         // A job runs: posted, not waited for; the job takes it at its next wait.
-        QMetaObject::invokeMethod(anchor_, [this, hand] { hand(*line_); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            anchor_, [this, hand] { hand(*line_); }, Qt::QueuedConnection);
     }
 }
 

@@ -137,7 +137,7 @@ private:
     std::unique_ptr<Events> events_;
     PortFactory makePort_;
     std::unique_ptr<Thread> thread_;
-    QObject* anchor_ = nullptr; // lives on the line thread: what is posted there goes to it
+    QObject* anchor_ = nullptr;  // lives on the line thread: what is posted there goes to it
     std::unique_ptr<Line> line_; // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
     mutable std::mutex addressMutex_;

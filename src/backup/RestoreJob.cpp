@@ -26,8 +26,8 @@ public:
             job_.handle(event);
             return;
         }
-        job_.report(JobProgress(prefix_ + p->stage, before_ + p->done,
-                                before_ + p->total + after_, p->totalIsUpperBound, p->detail));
+        job_.report(JobProgress(prefix_ + p->stage, before_ + p->done, before_ + p->total + after_,
+                                p->totalIsUpperBound, p->detail));
     }
     // The part begins later than planned: after more steps of the job than it was told.
     void setBefore(qint64 before) { before_ = before; }

@@ -189,8 +189,7 @@ JobOutcome restoreSystemFrom(JobContext& ctx, const BackupFileValues& file, JobS
     // stops the job meanwhile.
     constexpr int maxExtraRequests = 10;
     QByteArray ident = identify(ctx);
-    for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z') && !ctx.cancelRequested();
-         ++i) {
+    for (int i = 0; i < maxExtraRequests && !ident.startsWith('Z') && !ctx.cancelRequested(); ++i) {
         ident = identify(ctx);
     }
     return sendAfter(ctx, ident, file, steps, sent, progress, beforeWrites);
@@ -274,8 +273,8 @@ JobOutcome runRestore(JobContext& ctx, RestoreFiles& files, bool recipesOnly, Tr
         return restoreRecipesFrom(ctx, files.recipes, steps, files.recipePlan, files.progress,
                                   beforeWrites);
     }
-    const JobOutcome system = restoreSystemFrom(ctx, files.system, steps, files.systemPlan,
-                                                files.progress, beforeWrites);
+    const JobOutcome system =
+        restoreSystemFrom(ctx, files.system, steps, files.systemPlan, files.progress, beforeWrites);
     if (!system.succeeded()) {
         return system;
     }

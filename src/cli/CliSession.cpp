@@ -8,8 +8,8 @@
 #include "link/AddressedPort.h"
 #include "link/EventLoopClock.h"
 
-#include <QEventLoop>
 #include "link/QtSerialDevices.h"
+#include <QEventLoop>
 
 #include <QDateTime>
 
@@ -28,8 +28,7 @@ Clock& clockOf(const CliEnvironment& env, std::unique_ptr<Clock>& own)
 } // namespace
 
 CliSession::CliSession(CliEnvironment& env)
-    : env_(env), clock_(clockOf(env, ownClock_)), prompts_(env.console),
-      progress_(env.console)
+    : env_(env), clock_(clockOf(env, ownClock_)), prompts_(env.console), progress_(env.console)
 {
     run_.ConfigPath = env.configPath;
     run_.DecimalComma = usesDecimalComma(QLocale());

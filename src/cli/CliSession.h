@@ -72,7 +72,8 @@ public:
 
 private:
     // Starts the job and waits for its end in the event loop; false when it did not start.
-    bool runUntilEnd(const std::function<bool(QObject& receiver, std::function<void()> ended)>& start);
+    bool
+    runUntilEnd(const std::function<bool(QObject& receiver, std::function<void()> ended)>& start);
     void ended(const JobOutcome& outcome);
     JobOutcome notStarted() const;
 
@@ -81,7 +82,7 @@ private:
     Clock& clock_;
     bool statusPrinted_ = true; // on the main thread
     bool ctrlCCancels_ = false;
-    bool ctrlC_ = false; // the running job was stopped by Ctrl+C
+    bool ctrlC_ = false;              // the running job was stopped by Ctrl+C
     std::optional<QString> lastHint_; // of the job that ended last
     ConsolePrompts prompts_;
     RunState run_;

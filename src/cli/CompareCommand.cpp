@@ -41,8 +41,8 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     if (!session.openPort(port)) {
         return ExitJobFailed;
     }
-    const CompareResult result = session.run<CompareResult>(
-        [&](JobContext& ctx) { return runCompare(ctx, request); });
+    const CompareResult result =
+        session.run<CompareResult>([&](JobContext& ctx) { return runCompare(ctx, request); });
     const JobOutcome& outcome = result.outcome();
     const Comparison* comparison = result.value();
     if (comparison) {

@@ -106,7 +106,8 @@ void InterruptWatch::onInterrupt()
 #else
 
 InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
-    : onInterrupt_(std::move(onInterrupt)) {}
+    : onInterrupt_(std::move(onInterrupt))
+{}
 InterruptWatch::~InterruptWatch() = default;
 
 #endif

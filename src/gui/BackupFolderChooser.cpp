@@ -10,9 +10,9 @@
 #include <QFileIconProvider>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace zcv::gui {
 namespace {

@@ -65,8 +65,8 @@ void BackupRestoreJobs::CmdBackUp_Click()
     }
     // Only a question, no job: the backup starts at the selection's OK.
     FrmBackup* dialog = recipeSelection();
-    const std::optional<qint16> limit = startBackup(prompts_, jobs_.session().status(),
-                                                    folders_->path(), dialog->recipeMaxText());
+    const std::optional<qint16> limit =
+        startBackup(prompts_, jobs_.session().status(), folders_->path(), dialog->recipeMaxText());
     if (!limit) {
         return;
     }

@@ -50,8 +50,8 @@ void setStatusStripLook(QLabel* label)
 
 FrmMain::FrmMain(const MainWindowParts& parts)
     : QMainWindow(nullptr, fixedBorderFlags()), session_(parts.session),
-      status_(parts.session.status()), run_(parts.session.runState()),
-      ports_(parts.ports), prompts_(parts.prompts), programFolder_(parts.programFolder)
+      status_(parts.session.status()), run_(parts.session.runState()), ports_(parts.ports),
+      prompts_(parts.prompts), programFolder_(parts.programFolder)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Zelto-Control V Utility")); // the title is set at start-up
@@ -95,8 +95,8 @@ FrmMain::FrmMain(const MainWindowParts& parts)
             [this](bool running) { setJobControlsEnabled(!running); });
     const auto transfer = [this] { return transferMode(); };
     const auto snapshot = [this] { return snapshotBeforeRestore(); };
-    backupRestoreJobs =
-        std::make_unique<BackupRestoreJobs>(*jobs_, prompts_, *backupRestore, transfer, snapshot, this);
+    backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*jobs_, prompts_, *backupRestore,
+                                                            transfer, snapshot, this);
     // A menu of its own, before "Help", so the pages keep their controls where they are.
     auto* tools = new QMenu(QStringLiteral("Tools"), this);
     menuBar()->insertMenu(MnuHelp, tools);

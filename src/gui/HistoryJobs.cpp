@@ -89,8 +89,8 @@ void HistoryJobs::compare(const ListedBackup& older, const ListedBackup& newer)
     }
     delete compare_;
     compare_ = new CompareDialog(
-        *diff, QStringLiteral("A: %1\nB: %2").arg(sideName(older), sideName(newer)),
-        parts_.prompts, &parts_.window);
+        *diff, QStringLiteral("A: %1\nB: %2").arg(sideName(older), sideName(newer)), parts_.prompts,
+        &parts_.window);
     compare_->setWindowTitle(QStringLiteral("Compare Backups"));
     compare_->model().setSideCaptions(QStringLiteral("A"), QStringLiteral("B"));
     compare_->setAttribute(Qt::WA_DeleteOnClose);

@@ -64,17 +64,17 @@ QString MessageBoxPrompts::remember(const FileChoice& choice, const QString& cho
 QString MessageBoxPrompts::chooseOpenFile(const FileChoice& choice)
 {
     return remember(choice, asking([&] {
-                        return QFileDialog::getOpenFileName(window_, QString(),
-                                                            startPath(choice), filterOf(choice));
+                        return QFileDialog::getOpenFileName(window_, QString(), startPath(choice),
+                                                            filterOf(choice));
                     }));
 }
 
 QString MessageBoxPrompts::chooseSaveFile(const FileChoice& choice)
 {
     return remember(choice, asking([&] {
-                        return QFileDialog::getSaveFileName(
-                            window_, QString(), startPath(choice), filterOf(choice), nullptr,
-                            QFileDialog::DontConfirmOverwrite);
+                        return QFileDialog::getSaveFileName(window_, QString(), startPath(choice),
+                                                            filterOf(choice), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
                     }));
 }
 

@@ -97,8 +97,8 @@ Capture captureRecords(JobContext& ctx, QFile& file)
         const qint64 seconds = qMin(windowMs, clock.nowMs() - start) / 1000;
         if (seconds != secondsShown) {
             secondsShown = seconds;
-            ctx.events.report(JobProgress{QStringLiteral("Mix log"), seconds, windowMs / 1000, false,
-                                 QStringLiteral("%1 characters").arg(received)});
+            ctx.events.report(JobProgress{QStringLiteral("Mix log"), seconds, windowMs / 1000,
+                                          false, QStringLiteral("%1 characters").arg(received)});
         }
     };
     report();

@@ -109,7 +109,8 @@ bool cameBackWithNewVersion(JobContext& ctx, const QByteArray& version)
     // The unit may come back at any moment within the bound.
     const auto report = [&] {
         ctx.events.report(JobProgress{QStringLiteral("Waiting for the restart"),
-                             qMin(clock.nowMs() - start, bound) / 1000, bound / 1000, true});
+                                      qMin(clock.nowMs() - start, bound) / 1000, bound / 1000,
+                                      true});
     };
     while (true) {
         report();

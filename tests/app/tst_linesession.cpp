@@ -125,9 +125,11 @@ void TestLineSession::oneJobAtATimeOnTheLineThread()
         ctx.link.port().write("*3\r");
         // Refused on the window's thread while this one runs.
         QMetaObject::invokeMethod(
-            &b.receiver, [&] { secondStarted = b.session.start([](JobContext&) {
-                                   return JobOutcome::success("second");
-                               }); },
+            &b.receiver,
+            [&] {
+                secondStarted =
+                    b.session.start([](JobContext&) { return JobOutcome::success("second"); });
+            },
             Qt::BlockingQueuedConnection);
         return {JobOutcome::success("Finished"), Answer{7}};
     });

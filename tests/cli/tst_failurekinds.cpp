@@ -56,7 +56,8 @@ Seen throughZcv(const JobCase& c)
     SimPeer peer(c.unit);
     port.setPeer(&peer);
     BufferConsole io;
-    cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
+    cli::CliEnvironment env{
+        io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
     cli::CliSession session(env);
     Seen seen;
     if (!session.openPort({0, "/dev/ttyZCV"})) {
@@ -79,8 +80,8 @@ Seen throughTheWindow(const JobCase& c)
     bench.prompts.messages.clear();
     c.arrange(peer, bench.port, bench.clock, dir.path());
     Seen seen;
-    const std::optional<JobOutcome> outcome = bench.runJob(
-        gui::JobKind::Backup, [&](JobContext& ctx) { return c.job(ctx, dir.path()); });
+    const std::optional<JobOutcome> outcome =
+        bench.runJob(gui::JobKind::Backup, [&](JobContext& ctx) { return c.job(ctx, dir.path()); });
     seen.outcome = outcome;
     seen.status = bench.status.text();
     seen.messages = bench.prompts.messages;

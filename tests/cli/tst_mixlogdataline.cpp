@@ -5,10 +5,10 @@
 
 #include "BufferConsole.h"
 #include "MixLog.h"
+#include "PortOnLine.h"
 #include "SimOptions.h"
 #include "SimPeer.h"
 #include "TestFiles.h"
-#include "PortOnLine.h"
 #include "VirtualClock.h"
 #include "Zcv.h"
 
@@ -65,7 +65,8 @@ void TestMixLogDataLine::logSentTwiceGivesEachBatchOnce()
     QTemporaryDir dir;
     const auto zcv = [&](const QStringList& arguments) {
         BufferConsole io;
-        cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
+        cli::CliEnvironment env{
+            io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
         const int status = cli::runZcv(arguments, env);
         return ZcvResult{status, io.output(), io.errors()};
     };

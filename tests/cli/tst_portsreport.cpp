@@ -2,8 +2,8 @@
 // a port that does not open, and the adapters present with the COM ports mapped to them.
 
 #include "FakeSerialDevices.h"
-#include "PortSessionBench.h"
 #include "FakeSerialPort.h"
+#include "PortSessionBench.h"
 #include "PortsReport.h"
 #include "ScriptedPrompts.h"
 

@@ -3,9 +3,9 @@
 // before anything is written.
 
 #include "BufferConsole.h"
+#include "PortOnLine.h"
 #include "SimPeer.h"
 #include "TestFiles.h"
-#include "PortOnLine.h"
 #include "VirtualClock.h"
 #include "Zcv.h"
 
@@ -64,7 +64,8 @@ void TestRestoreSnapshotCommand::restore()
     SimPeer peer(zsim::UnitState::makeDefault(true, 2));
     port.setPeer(&peer);
     BufferConsole io;
-    cli::CliEnvironment env{io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
+    cli::CliEnvironment env{
+        io.console, dir.filePath("config.ini"), {}, test::portOnLine(port), &clock};
 
     const int status = cli::runZcv(
         QStringList{"restore", "--port", "/dev/ttyZCV", "--dir", dir.path(), "--recipes-only"} +

@@ -48,8 +48,7 @@ struct WindowBench
     std::optional<JobOutcome> runJob(gui::JobKind kind, const LineSession::Job& job)
     {
         std::optional<JobOutcome> outcome;
-        if (!window.jobs().run(kind, job, [&](const JobOutcome& o) { outcome = o; }) ||
-            !settle()) {
+        if (!window.jobs().run(kind, job, [&](const JobOutcome& o) { outcome = o; }) || !settle()) {
             return std::nullopt;
         }
         return outcome;

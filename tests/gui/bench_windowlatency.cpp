@@ -55,8 +55,8 @@ int main(int argc, char* argv[])
     RunState run;
     EventLoopClock clock;
     ScriptedPrompts prompts;
-    LineSession session([](Clock& c) { return std::make_unique<AddressedPort>(c); }, clock,
-                        prompts, run);
+    LineSession session([](Clock& c) { return std::make_unique<AddressedPort>(c); }, clock, prompts,
+                        run);
     QtSerialDevices devices;
     ComPortSelection ports(session, prompts, configPathIn(program.path()), &devices);
     FrmMain window({session, ports, prompts, program.path()});

@@ -101,7 +101,8 @@ void TestCancelButton::escapeStopsARestore()
 void TestCancelButton::onlyForTheJobsItStops()
 {
     CancelWindow b;
-    b.writeFile("in.ZC5", "Zelto-Control V 5.10 \r\nRecipe No.\tFirst Mix Time\t\r\n@\r\n1\t30\r\n");
+    b.writeFile("in.ZC5",
+                "Zelto-Control V 5.10 \r\nRecipe No.\tFirst Mix Time\t\r\n@\r\n1\t30\r\n");
     b.prompts.openAnswers = {b.filePath("in.ZC5")};
     b.prompts.saveAnswers = {b.filePath("report.txt")};
     bool shown = true;
@@ -165,7 +166,8 @@ void TestCancelButton::nextJobHearsNothingOfAStoppedDownload()
     const QByteArray recipes = readFile(backupFilePath(b.folder.path(), RecipeFileName));
     // Its head is the unit's identification, not a piece of the log.
     QVERIFY2(recipes.startsWith("Zelto-Control V"), recipes.left(80));
-    QVERIFY(readFile(backupFilePath(b.folder.path(), SystemFileName)).startsWith("Zelto-Control V"));
+    QVERIFY(
+        readFile(backupFilePath(b.folder.path(), SystemFileName)).startsWith("Zelto-Control V"));
     QCOMPARE(recipes.count("\r\n"), 3 + 3);
 }
 

@@ -5,9 +5,9 @@
 
 #include "app/IniFile.h"
 #include "gui/PageControl.h"
+#include "link/EventLoopClock.h"
 #include "mixlog/MixLogJob.h"
 #include "upgrade/UpgradeJob.h"
-#include "link/EventLoopClock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace zcv;

@@ -233,9 +233,11 @@ void TestOneJobAtATime::downloadDuringABackupStartsNothing()
                 // The user tries to download the mix log and to start the backup a second time.
                 b.window.mixLog->CmdMixLog->click();
                 b.window.backupRestoreJobs->recipeSelection()->okButton->click();
-                refused += b.window.jobs().run(JobKind::MixLog, [](JobContext&) {
-                    return JobOutcome::success("Mix log captured - file closed");
-                })
+                refused += b.window.jobs().run(JobKind::MixLog,
+                                               [](JobContext&) {
+                                                   return JobOutcome::success(
+                                                       "Mix log captured - file closed");
+                                               })
                                ? 0
                                : 1;
             });

@@ -2,8 +2,8 @@
 // to, "Assign Ports..." with its dialog, and "Trace line to file...".
 
 #include "FakeSerialDevices.h"
-#include "PortOnLine.h"
 #include "FakeSerialPort.h"
+#include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 
 #include "app/ComPortSelection.h"
