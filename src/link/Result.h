@@ -25,6 +25,7 @@ enum class FailureKind {
     Cancelled,   // the user stopped the job or cancelled its file choice
     Declined,    // the user said no to a question the job asked before it began
     Interrupted, // the program is ending (the window closed, Ctrl+C)
+    Usage,       // a file the user wrote for the program is refused before anything starts
 };
 
 // A failure's kind with its text, as the user reads it.

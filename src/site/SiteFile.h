@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/PortAddress.h"
+#include "link/Result.h"
+
+#include <QList>
+#include <QString>
+
+namespace zcv {
+
+// A site: a plant with several controllers ("units"), described in a site file that a
+// technician writes by hand, an INI file:
+//
+//     [Site]
+//     Name=Plant North
+//     ; the units' folders go below this one, relative to this file
+//     Folder=Backups
+//
+//     [Mixer 1]
+//     Port=rfc2217://10.1.0.20:4001
+//
+// [Site] takes Name, Folder, Retries (0 on, default 1), Jobs (1 on, default 8) and Fast (0 or
+// 1, default 0); every other section is a unit, named by its section, and takes Port (as zcv's
+// --port), Folder (default: the unit's name), RecipesOnly (0 or 1, default 0) and Fast (default:
+// the site's). Keys and section names match without regard to case, values are trimmed, and
+// comments (";" or "#") stand on lines of their own.
+
+struct SiteUnit
+{
+    QString name;        // as its section header writes it
+    QString port;        // as written
+    PortAddress address; // COMn, or the device path or network address
+    QString folder;      // as written, or the unit's name
+    bool recipesOnly = false;
+    bool fast = false;
+    int line = 0; // of its section header
+
+    bool operator==(const SiteUnit&) const = default;
+};
+
+struct Site
+{
+    QString name;
+    QString filePath; // as given to readSiteFile
+    // The units' folders go below this one: [Site] Folder resolved against the site file's
+    // folder (that folder itself when Folder is empty or missing), absolute and cleaned.
+    QString folder;
+    int retries = 1;
+    int jobs = 8;
+    bool fast = false;
+    QList<SiteUnit> units; // in file order
+
+    // Where unit's files go below root: root/unit.folder, or unit.folder itself when it is
+    // absolute; cleaned.
+    QString unitFolder(const SiteUnit& unit, const QString& root) const;
+
+    bool operator==(const Site&) const = default;
+};
+
+// Reads and checks the site file at path. A file that cannot be read fails as BadFile ("cannot
+// read <path>: <reason>"). A file that is wrong (a line, key or value it cannot take, a unit
+// without Port, two units on one port or in one folder, no unit at all) is refused before
+// anything starts: a failure of kind Usage, "<path>:<line>: <what>" naming the first fault.
+Result<Site> readSiteFile(const QString& path);
+
+} // namespace zcv

@@ -1,0 +1,423 @@
+// The site file: what a good one gives, every unit's port and folder, and the whole message of
+// each file it refuses.
+
+#include "TestFiles.h"
+
+#include "site/SiteFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zcv;
+using namespace zcv::test;
+
+namespace {
+
+QString describeAddress(const PortAddress& address)
+{
+    return address.isPath() ? QStringLiteral("path ") + address.devicePath
+                            : QStringLiteral("COM%1").arg(address.comNumber);
+}
+
+// One line for the site, one for each unit, with every field, so that a difference shows which.
+QStringList describe(const Site& site)
+{
+    QStringList lines{QStringLiteral("\"%1\" in %2, retries %3, jobs %4, fast %5")
+                          .arg(site.name, site.folder)
+                          .arg(site.retries)
+                          .arg(site.jobs)
+                          .arg(int(site.fast))};
+    for (const SiteUnit& unit : site.units) {
+        lines.append(QStringLiteral("%1 \"%2\" on %3 = %4, folder \"%5\" = %6, recipes only %7, "
+                                    "fast %8")
+                         .arg(QString::number(unit.line), unit.name, unit.port,
+                              describeAddress(unit.address), unit.folder,
+                              site.unitFolder(unit, site.folder))
+                         .arg(int(unit.recipesOnly))
+                         .arg(int(unit.fast)));
+    }
+    return lines;
+}
+
+const QByteArray ExampleSite =
+    "[Site]\n"
+    "Name=Plant North\n"
+    "; the units' folders go below this one, relative to this file\n"
+    "Folder=Backups\n"
+    "\n"
+    "[Mixer 1]\n"
+    "Port=rfc2217://10.1.0.20:4001\n"
+    "\n"
+    "[Mixer 2]\n"
+    "Port=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
+    "RecipesOnly=1\n"
+    "Folder=Mixer 2 (old)\n";
+
+} // namespace
+
+class TestSiteFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsGoodFiles_data();
+    void readsGoodFiles();
+    void unitFolderBelowAnyRoot_data();
+    void unitFolderBelowAnyRoot();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void unreadableFile_data();
+    void unreadableFile();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSiteFile::readsGoodFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("site"); // "<dir>": the site file's folder
+
+    QTest::newRow("example") << ExampleSite
+                             << QStringList{
+                                    "\"Plant North\" in <dir>/Backups, retries 1, jobs 8, fast 0",
+                                    "6 \"Mixer 1\" on rfc2217://10.1.0.20:4001 = path "
+                                    "rfc2217://10.1.0.20:4001, folder \"Mixer 1\" = "
+                                    "<dir>/Backups/Mixer 1, recipes only 0, fast 0",
+                                    "9 \"Mixer 2\" on "
+                                    "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-"
+                                    "port0 = path /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_"
+                                    "A50285BI-if00-port0, folder \"Mixer 2 (old)\" = "
+                                    "<dir>/Backups/Mixer 2 (old), recipes only 1, fast 0"};
+
+    QTest::newRow("every key set, a unit's Fast beats the site's")
+        << QByteArray("[Site]\nName=P\nFolder=B\nRetries=0\nJobs=2\nFast=1\n"
+                      "[A]\nPort=1\nFolder=a\nRecipesOnly=0\nFast=0\n"
+                      "[B]\nPort=2\nRecipesOnly=1\n")
+        << QStringList{"\"P\" in <dir>/B, retries 0, jobs 2, fast 1",
+                       "7 \"A\" on 1 = COM1, folder \"a\" = <dir>/B/a, recipes only 0, fast 0",
+                       "12 \"B\" on 2 = COM2, folder \"B\" = <dir>/B/B, recipes only 1, fast 1"};
+
+    QTest::newRow("[Site] after the units still sets their Fast")
+        << QByteArray("[A]\nPort=1\n[Site]\nFast=1\nRetries=12\nJobs=100\n")
+        << QStringList{"\"\" in <dir>, retries 12, jobs 100, fast 1",
+                       "1 \"A\" on 1 = COM1, folder \"A\" = <dir>/A, recipes only 0, fast 1"};
+
+    QTest::newRow("no [Site]: the site file's folder")
+        << QByteArray("[Mixer 1]\nPort=3\n")
+        << QStringList{"\"\" in <dir>, retries 1, jobs 8, fast 0",
+                       "1 \"Mixer 1\" on 3 = COM3, folder \"Mixer 1\" = <dir>/Mixer 1, recipes "
+                       "only 0, fast 0"};
+
+    QTest::newRow("empty Folder: the site file's folder")
+        << QByteArray("[Site]\nFolder=\n[A]\nPort=3\n")
+        << QStringList{"\"\" in <dir>, retries 1, jobs 8, fast 0",
+                       "3 \"A\" on 3 = COM3, folder \"A\" = <dir>/A, recipes only 0, fast 0"};
+
+    QTest::newRow("keys and sections in any case, names as written")
+        << QByteArray("[SITE]\nname=N\nFOLDER=Saved\nrEtRiEs=3\nJOBS=4\nfast=1\n"
+                      "[mixer ONE]\nPORT=4\nfolder=m\nRECIPESONLY=1\nFAST=0\n")
+        << QStringList{"\"N\" in <dir>/Saved, retries 3, jobs 4, fast 1",
+                       "7 \"mixer ONE\" on 4 = COM4, folder \"m\" = <dir>/Saved/m, recipes "
+                       "only 1, fast 0"};
+
+    QTest::newRow("comments, blanks and trimmed values")
+        << QByteArray("; a site\n"
+                      "  # indented comment = [not a section]\n"
+                      "\t\n"
+                      "  [ Site ]  \n"
+                      "  Name  =  Plant  North  \n"
+                      "\t; Folder=Nowhere\n"
+                      "[  Mixer 1  ]\n"
+                      "Port = 5 \n"
+                      "   \n"
+                      "# [Mixer 2]\n")
+        << QStringList{"\"Plant  North\" in <dir>, retries 1, jobs 8, fast 0",
+                       "7 \"Mixer 1\" on 5 = COM5, folder \"Mixer 1\" = <dir>/Mixer 1, recipes "
+                       "only 0, fast 0"};
+
+    // Comments stand on lines of their own: after a value, ";" and "=" are the value's.
+    QTest::newRow("value with ; and =")
+        << QByteArray("[Site]\nName=North ; old=new\n[A]\nPort=6\n")
+        << QStringList{"\"North ; old=new\" in <dir>, retries 1, jobs 8, fast 0",
+                       "3 \"A\" on 6 = COM6, folder \"A\" = <dir>/A, recipes only 0, fast 0"};
+
+    QTest::newRow("CRLF line ends, no end on the last line")
+        << QByteArray("[Site]\r\nName=P\r\n\r\n[A]\r\nPort=/dev/ttyUSB0\r\nFolder=F")
+        << QStringList{"\"P\" in <dir>, retries 1, jobs 8, fast 0",
+                       "4 \"A\" on /dev/ttyUSB0 = path /dev/ttyUSB0, folder \"F\" = <dir>/F, "
+                       "recipes only 0, fast 0"};
+
+    QTest::newRow("COM numbers 1 to 10, with leading zeros")
+        << QByteArray("[A]\nPort=01\n[B]\nPort=10\n[C]\nPort=007\n")
+        << QStringList{"\"\" in <dir>, retries 1, jobs 8, fast 0",
+                       "1 \"A\" on 01 = COM1, folder \"A\" = <dir>/A, recipes only 0, fast 0",
+                       "3 \"B\" on 10 = COM10, folder \"B\" = <dir>/B, recipes only 0, fast 0",
+                       "5 \"C\" on 007 = COM7, folder \"C\" = <dir>/C, recipes only 0, fast 0"};
+
+    // As zcv's --port: anything that is neither a number nor an address is a device path.
+    QTest::newRow("device paths")
+        << QByteArray("[A]\nPort=/dev/ttyS0\n[B]\nPort=COM3\n[C]\nPort=ttyUSB1\n")
+        << QStringList{"\"\" in <dir>, retries 1, jobs 8, fast 0",
+                       "1 \"A\" on /dev/ttyS0 = path /dev/ttyS0, folder \"A\" = <dir>/A, recipes "
+                       "only 0, fast 0",
+                       "3 \"B\" on COM3 = path COM3, folder \"B\" = <dir>/B, recipes only 0, "
+                       "fast 0",
+                       "5 \"C\" on ttyUSB1 = path ttyUSB1, folder \"C\" = <dir>/C, recipes only "
+                       "0, fast 0"};
+
+    QTest::newRow("network addresses")
+        << QByteArray("[A]\nPort=rfc2217://ds1.plant:4001\n[B]\nPort=tcp://[::1]:5000\n"
+                      "[C]\nPort=socket://10.1.0.21:4002/\n")
+        << QStringList{"\"\" in <dir>, retries 1, jobs 8, fast 0",
+                       "1 \"A\" on rfc2217://ds1.plant:4001 = path rfc2217://ds1.plant:4001, "
+                       "folder \"A\" = <dir>/A, recipes only 0, fast 0",
+                       "3 \"B\" on tcp://[::1]:5000 = path tcp://[::1]:5000, folder \"B\" = "
+                       "<dir>/B, recipes only 0, fast 0",
+                       "5 \"C\" on socket://10.1.0.21:4002/ = path socket://10.1.0.21:4002/, "
+                       "folder \"C\" = <dir>/C, recipes only 0, fast 0"};
+
+    QTest::newRow("absolute folders")
+        << QByteArray("[Site]\nFolder=/srv/plant\n[A]\nPort=1\nFolder=/mnt/usb/A\n[B]\nPort=2\n")
+        << QStringList{"\"\" in /srv/plant, retries 1, jobs 8, fast 0",
+                       "3 \"A\" on 1 = COM1, folder \"/mnt/usb/A\" = /mnt/usb/A, recipes only 0, "
+                       "fast 0",
+                       "6 \"B\" on 2 = COM2, folder \"B\" = /srv/plant/B, recipes only 0, fast 0"};
+
+    QTest::newRow("folders cleaned, kept as written")
+        << QByteArray("[Site]\nFolder=Old/../Saved/\n[A]\nPort=1\nFolder=Line 1/./A//\n")
+        << QStringList{"\"\" in <dir>/Saved, retries 1, jobs 8, fast 0",
+                       "3 \"A\" on 1 = COM1, folder \"Line 1/./A//\" = <dir>/Saved/Line 1/A, "
+                       "recipes only 0, fast 0"};
+
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xef\xbb\xbf[Site]\nName=Werk S\xc3\xbc"
+                      "d\n[Mischer \xc3\xa4]\nPort=1\n")
+        << QStringList{"\"Werk S\u00fcd\" in <dir>, retries 1, jobs 8, fast 0",
+                       "3 \"Mischer \u00e4\" on 1 = COM1, folder \"Mischer \u00e4\" = "
+                       "<dir>/Mischer \u00e4, recipes only 0, fast 0"};
+
+    QTest::newRow("Latin-1") << QByteArray("[Site]\nName=Werk S\xfc"
+                                           "d\n[Mischer \xe4]\nPort=1\n")
+                             << QStringList{
+                                    "\"Werk S\u00fcd\" in <dir>, retries 1, jobs 8, fast 0",
+                                    "3 \"Mischer \u00e4\" on 1 = COM1, folder \"Mischer \u00e4\" = "
+                                    "<dir>/Mischer \u00e4, recipes only 0, fast 0"};
+}
+
+void TestSiteFile::readsGoodFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, site);
+
+    const QString path = dir_.filePath("plant.ini");
+    writeFile(path, file);
+    const Result<Site> read = readSiteFile(path);
+    QVERIFY2(read, qPrintable(read ? QString() : read.text()));
+    QCOMPARE(read->filePath, path);
+    QCOMPARE(describe(*read), site.replaceInStrings("<dir>", dir_.path()));
+}
+
+void TestSiteFile::unitFolderBelowAnyRoot_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("unitFolder");
+
+    QTest::newRow("relative") << "Mixer 1"
+                              << "/srv/plant"
+                              << "/srv/plant/Mixer 1";
+    QTest::newRow("root with a slash") << "Mixer 1"
+                                       << "/srv/plant/"
+                                       << "/srv/plant/Mixer 1";
+    QTest::newRow("below a folder") << "Line 2/Mixer"
+                                    << "/srv"
+                                    << "/srv/Line 2/Mixer";
+    QTest::newRow("up and over") << "../other/M"
+                                 << "/srv/plant"
+                                 << "/srv/other/M";
+    QTest::newRow("absolute") << "/mnt/usb/M"
+                              << "/srv/plant"
+                              << "/mnt/usb/M";
+    QTest::newRow("relative root") << "M"
+                                   << "backups"
+                                   << "backups/M";
+}
+
+void TestSiteFile::unitFolderBelowAnyRoot()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, root);
+    QFETCH(QString, unitFolder);
+
+    SiteUnit unit;
+    unit.name = QStringLiteral("M");
+    unit.folder = folder;
+    QCOMPARE(Site().unitFolder(unit, root), unitFolder);
+}
+
+void TestSiteFile::refusesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message"); // "<file>": the site file's path
+
+    QTest::newRow("unit without Port")
+        << QByteArray("[Site]\nName=P\n\n[Mixer 1]\nPort=1\n[Mixer 2]\nFolder=X\n")
+        << "<file>:6: unit \"Mixer 2\" has no Port";
+    QTest::newRow("empty Port") << QByteArray("[A]\nPort=\n") << "<file>:2: Port must not be empty";
+
+    QTest::newRow("one COM number twice")
+        << QByteArray("[A]\nPort=3\n[B]\nRecipesOnly=1\nPort=03\n")
+        << "<file>:5: unit \"B\" is on the port of unit \"A\" (03)";
+    QTest::newRow("one device path twice")
+        << QByteArray("[A]\nPort=/dev/ttyUSB0\n[B]\nPort=2\n[C]\nPort= /dev/ttyUSB0 \n")
+        << "<file>:6: unit \"C\" is on the port of unit \"A\" (/dev/ttyUSB0)";
+    QTest::newRow("one address twice")
+        << QByteArray("[A]\nPort=tcp://10.1.0.20:4001\n[B]\nPort=tcp://10.1.0.20:4001\n")
+        << "<file>:4: unit \"B\" is on the port of unit \"A\" (tcp://10.1.0.20:4001)";
+
+    QTest::newRow("a unit's name as another's folder")
+        << QByteArray("[A]\nPort=1\nFolder=B\n[B]\nPort=2\n")
+        << "<file>:4: unit \"B\" has the folder of unit \"A\" (B)";
+    QTest::newRow("one folder in two cases")
+        << QByteArray("[A]\nPort=1\nFolder=Mixer\n[B]\nPort=2\nFolder=MIXER\n")
+        << "<file>:6: unit \"B\" has the folder of unit \"A\" (MIXER)";
+    QTest::newRow("one folder spelled two ways")
+        << QByteArray("[A]\nPort=1\nFolder=Line/A\n[B]\nPort=2\nFolder=Line//./A/\n")
+        << "<file>:6: unit \"B\" has the folder of unit \"A\" (Line//./A/)";
+    QTest::newRow("one folder, absolute and relative")
+        << QByteArray("[Site]\nFolder=/srv/plant\n[A]\nPort=1\n[B]\nPort=2\nFolder=/srv/plant/a\n")
+        << "<file>:7: unit \"B\" has the folder of unit \"A\" (/srv/plant/a)";
+    QTest::newRow("unit names in two cases")
+        << QByteArray("[Mixer]\nPort=1\n[C]\nPort=3\nFolder=mixer\n")
+        << "<file>:5: unit \"C\" has the folder of unit \"Mixer\" (mixer)";
+
+    QTest::newRow("address without port")
+        << QByteArray("[A]\nPort=rfc2217://host\n")
+        << "<file>:2: unit \"A\": the port is missing: add \":PORT\" after the host";
+    QTest::newRow("address port out of range")
+        << QByteArray("[A]\nPort=tcp://10.1.0.20:70000\n")
+        << "<file>:2: unit \"A\": the port \"70000\" is no number from 1 to 65535";
+    QTest::newRow("address of unknown kind")
+        << QByteArray("[A]\nPort=telnet://host:23\n")
+        << "<file>:2: unit \"A\": unknown kind \"telnet://\": use rfc2217://, tcp:// or socket://";
+    QTest::newRow("COM number 0") << QByteArray("[A]\nPort=0\n")
+                                  << "<file>:2: unit \"A\": a port number is 1 to 10, or give a "
+                                     "device path";
+    QTest::newRow("COM number 11") << QByteArray("[A]\nPort=1\n[B]\nPort=11\n")
+                                   << "<file>:4: unit \"B\": a port number is 1 to 10, or give a "
+                                      "device path";
+    QTest::newRow("COM number beyond any int")
+        << QByteArray("[A]\nPort=99999999999999999999\n")
+        << "<file>:2: unit \"A\": a port number is 1 to 10, or give a device path";
+
+    QTest::newRow("unknown key in a unit")
+        << QByteArray("[Mixer 1]\nProt=3\n") << "<file>:2: unknown key \"Prot\" in [Mixer 1]";
+    QTest::newRow("unit key in [Site]") << QByteArray("[site]\nPort=3\n[A]\nPort=1\n")
+                                        << "<file>:2: unknown key \"Port\" in [site]";
+    QTest::newRow("site key in a unit")
+        << QByteArray("[A]\nPort=1\nJobs=2\n") << "<file>:3: unknown key \"Jobs\" in [A]";
+
+    const QString retries = QStringLiteral("<file>:2: Retries must be a whole number from 0 on");
+    const QString jobs = QStringLiteral("<file>:2: Jobs must be a whole number from 1 on");
+    QTest::newRow("Retries negative") << QByteArray("[Site]\nRetries=-1\n") << retries;
+    QTest::newRow("Retries in words") << QByteArray("[Site]\nRetries=two\n") << retries;
+    QTest::newRow("Retries with a sign") << QByteArray("[Site]\nRetries=+1\n") << retries;
+    QTest::newRow("Retries empty") << QByteArray("[Site]\nRetries=\n") << retries;
+    QTest::newRow("Jobs zero") << QByteArray("[Site]\nJobs=0\n") << jobs;
+    QTest::newRow("Jobs with a fraction") << QByteArray("[Site]\nJobs=2.5\n") << jobs;
+    QTest::newRow("Jobs beyond any int") << QByteArray("[Site]\nJobs=99999999999\n") << jobs;
+    QTest::newRow("Jobs with a unit") << QByteArray("[Site]\nJobs=4 x\n") << jobs;
+    QTest::newRow("Fast 2 in [Site]")
+        << QByteArray("[Site]\nFast=2\n") << "<file>:2: Fast must be 0 or 1";
+    QTest::newRow("Fast yes in a unit")
+        << QByteArray("[A]\nPort=1\nFast=yes\n") << "<file>:3: Fast must be 0 or 1";
+    QTest::newRow("RecipesOnly true")
+        << QByteArray("[A]\nPort=1\nRecipesOnly=true\n") << "<file>:3: RecipesOnly must be 0 or 1";
+    QTest::newRow("RecipesOnly empty")
+        << QByteArray("[A]\nPort=1\nRecipesOnly=\n") << "<file>:3: RecipesOnly must be 0 or 1";
+    QTest::newRow("empty unit Folder")
+        << QByteArray("[A]\nPort=1\nFolder=\n")
+        << "<file>:3: Folder must not be empty: leave it out for the unit's name";
+
+    QTest::newRow("key before any section") << QByteArray("; plant\nName=P\n[A]\nPort=1\n")
+                                            << "<file>:2: key \"Name\" before any section";
+    QTest::newRow("line without =") << QByteArray("[A]\nPort 3\n")
+                                    << "<file>:2: \"Port 3\" is no [section], key=value or comment";
+    QTest::newRow("no key before =")
+        << QByteArray("[A]\n  = 3\n") << "<file>:2: \"= 3\" has no key before \"=\"";
+    QTest::newRow("section header not closed")
+        << QByteArray("[A]\nPort=1\n[Mixer 1\n")
+        << "<file>:3: section header \"[Mixer 1\" does not end with \"]\"";
+    QTest::newRow("comment after a section header")
+        << QByteArray("[Mixer 1] ; main\n")
+        << "<file>:1: section header \"[Mixer 1] ; main\" does not end with \"]\"";
+    QTest::newRow("section without a name")
+        << QByteArray("[A]\nPort=1\n[ ]\n") << "<file>:3: section header \"[ ]\" has no name";
+
+    QTest::newRow("unit twice") << QByteArray("[A]\nPort=1\n\n[a]\nPort=2\n")
+                                << "<file>:4: duplicate section [a] (first on line 1)";
+    QTest::newRow("[Site] twice") << QByteArray("[Site]\nName=P\n[A]\nPort=1\n[SITE]\n")
+                                  << "<file>:5: duplicate section [SITE] (first on line 1)";
+    QTest::newRow("key twice in a unit") << QByteArray("[A]\nPort=1\nport=2\n")
+                                         << "<file>:3: duplicate key \"port\" in [A] (first on "
+                                            "line 2)";
+    QTest::newRow("key twice in [Site]")
+        << QByteArray("[Site]\nJobs=2\nName=P\nJobs=3\n[A]\nPort=1\n")
+        << "<file>:4: duplicate key \"Jobs\" in [Site] (first on line 2)";
+    QTest::newRow("names with percent signs as written")
+        << QByteArray("[Mixer %1]\nPort=1\nPort=2\n")
+        << "<file>:3: duplicate key \"Port\" in [Mixer %1] (first on line 2)";
+
+    const QString noUnit =
+        QStringLiteral("<file>: no unit: add a section with a Port for each unit");
+    QTest::newRow("empty file") << QByteArray() << noUnit;
+    QTest::newRow("only comments") << QByteArray("; nothing yet\n\n# still nothing\n") << noUnit;
+    QTest::newRow("only [Site]") << QByteArray("[Site]\nName=P\nFolder=B\n") << noUnit;
+
+    // The first faulty line is named before what the units lack together.
+    QTest::newRow("a line's fault before the units' checks")
+        << QByteArray("[A]\n[B]\nPort=1\nBogus=1\n") << "<file>:4: unknown key \"Bogus\" in [B]";
+
+    QTest::newRow("too large") << QByteArray("[A]\nPort=1\n") + QByteArray(1024 * 1024, '\n')
+                               << "<file>: larger than 1 MiB, too large for a site file";
+}
+
+void TestSiteFile::refusesBadFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+
+    const QString path = dir_.filePath("bad site.ini");
+    writeFile(path, file);
+    const Result<Site> read = readSiteFile(path);
+    QVERIFY2(!read, qPrintable(read ? describe(*read).join('\n') : QString()));
+    QCOMPARE(read.text(), message.replace("<file>", path));
+    QCOMPARE(read.kind(), FailureKind::Usage);
+}
+
+void TestSiteFile::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing.ini"
+                             << "No such file or directory";
+    QTest::newRow("a folder") << "folder.ini"
+                              << "file to open is a directory";
+}
+
+void TestSiteFile::unreadableFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QVERIFY(QDir(dir_.path()).mkpath("folder.ini"));
+    const QString path = dir_.filePath(name);
+    const Result<Site> read = readSiteFile(path);
+    QVERIFY(!read);
+    QCOMPARE(read.text(), QStringLiteral("cannot read %1: %2").arg(path, reason));
+    QCOMPARE(read.kind(), FailureKind::BadFile);
+}
+
+QTEST_MAIN(TestSiteFile)
+#include "tst_sitefile.moc"
