@@ -27,6 +27,16 @@ export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppress
 # suite mostly sleeps, waiting on zcv-sim in real time), and at normal priority once it is done. The long real-time tests (label
 # "long") are built first and run as soon as they are, beside the rest of the build, at normal
 # priority. Their output, then the build's, is shown once the build is done.
+# sanitizer_build [CMAKE --build OPTIONS...]: a step of the sanitizer build, at the lowest
+# priority unless the normal suite is done. A step that starts just as the suite ends is put
+# back at normal priority either here or by the renice_tree that follows the suite.
+sanitizer_build() {
+    nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" "$@" &
+    local pid=$!
+    if [ -f "$NORMAL_DONE" ]; then renice_tree "$pid"; fi
+    wait "$pid"
+}
+
 sanitizer_build_and_long_tests() {
     if [ ! -f "$ASAN_BUILD_DIR/CMakeCache.txt" ]; then
         configure "$ASAN_BUILD_DIR" -DZCV_SANITIZE=ON
@@ -35,12 +45,12 @@ sanitizer_build_and_long_tests() {
     mapfile -t long < <(ctest --test-dir "$ASAN_BUILD_DIR" -N -L long |
         sed -n 's/^ *Test *#[0-9]*: //p')
     if [ ${#long[@]} -gt 0 ]; then
-        nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" --target "${long[@]}" || return
+        sanitizer_build --target "${long[@]}" || return
     fi
     ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -L long -j "$TEST_JOBS" \
         >"$LONG_LOG" 2>&1 &
     local tests_pid=$!
-    nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" || built=$?
+    sanitizer_build || built=$?
     wait "$tests_pid" || tests=$?
     echo "$tests" >"$LONG_STATUS"
     return "$built"
@@ -68,8 +78,9 @@ if [ "$SANITIZE" != 0 ]; then
     ASAN_LOG=$(mktemp)
     LONG_LOG=$(mktemp)
     LONG_STATUS=$(mktemp)
+    NORMAL_DONE=$(mktemp -u) # made once the normal suite is done
     # On an early exit, the sanitizer build and its tests stop too.
-    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS"; [ -z "$ASAN_PID" ] || end_tree "$ASAN_PID"' EXIT
+    trap 'rm -f "$ASAN_LOG" "$LONG_LOG" "$LONG_STATUS" "$NORMAL_DONE"; [ -z "$ASAN_PID" ] || end_tree "$ASAN_PID"' EXIT
     sanitizer_build_and_long_tests >"$ASAN_LOG" 2>&1 &
     ASAN_PID=$!
 fi
@@ -78,6 +89,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$TEST_JOBS"
 
 if [ "$SANITIZE" != 0 ]; then
     echo "The test suite again, under AddressSanitizer and UndefinedBehaviorSanitizer"
+    touch "$NORMAL_DONE"
     renice_tree "$ASAN_PID"
     built=0
     wait "$ASAN_PID" || built=$?
