@@ -2,6 +2,7 @@
 
 #include "PortAdvice.h"
 #include "PortNaming.h"
+#include "ThreadHandoff.h"
 
 #include <QThread>
 
@@ -45,9 +46,12 @@ class LineSession::Events final : public JobEvents
 {
 public:
     explicit Events(LineSession& session) : session_(session) {}
+    // Heard on the session's own thread, in the order reported, before the job's end.
     void handle(const JobEvent& event) override
     {
-        emit session_.jobEvent(event.at(session_.clock_.nowMs()));
+        handOff(&session_, [&session = session_, noted = event.at(session_.clock_.nowMs())] {
+            emit session.jobEvent(noted);
+        });
     }
 
 private:
@@ -63,7 +67,7 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
     anchor_->moveToThread(thread_.get());
     connect(thread_.get(), &QThread::finished, anchor_, &QObject::deleteLater);
     thread_->start();
-    QMetaObject::invokeMethod(
+    handOff(
         anchor_,
         [this] {
             line_ = std::make_unique<Line>(makePort_(clock_), clock_,
@@ -123,7 +127,7 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
     hasReceiver_ = receiver != nullptr;
     done_ = std::move(done);
     emit jobStarted();
-    QMetaObject::invokeMethod(
+    handOff(
         anchor_, [this, job = std::move(job)] { runOnLine(job); }, Qt::QueuedConnection);
     return true;
 }
@@ -142,7 +146,7 @@ void LineSession::runOnLine(const AnyJob& job)
     // A device server that ended the connection says more than the failure's own hint.
     const QString lost = outcome.succeeded() ? QString() : lostConnectionHint(line_->link.port());
     const QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
-    QMetaObject::invokeMethod(
+    handOff(
         this, [this, outcome, hint, value = std::move(value)] { finish(outcome, hint, value); },
         Qt::QueuedConnection);
 }
@@ -172,7 +176,7 @@ void LineSession::requestCancel()
     prompts_.withdraw();
     front_.dismissOpen();
     // Wakes a wait that blocks in the line thread's loop, so that the job sees it at once.
-    QMetaObject::invokeMethod(
+    handOff(
         anchor_, [] {}, Qt::QueuedConnection);
 }
 
@@ -187,7 +191,7 @@ void LineSession::interrupt()
         front_.dismissOpen();
     }
     // Wakes a wait that blocks in the line thread's loop; the wait then throws.
-    QMetaObject::invokeMethod(
+    handOff(
         anchor_, [] {}, Qt::QueuedConnection);
 }
 
@@ -224,7 +228,7 @@ bool LineSession::onLine(const std::function<void(Line&)>& fn)
     if (QThread::currentThread() == thread_.get()) {
         run();
     } else {
-        QMetaObject::invokeMethod(anchor_, run, Qt::BlockingQueuedConnection);
+        handOff(anchor_, run, Qt::BlockingQueuedConnection);
     }
     return done;
 }
@@ -315,7 +319,7 @@ void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
     const auto hand = [handed](Line& line) { line.traced.setTrace(std::move(*handed)); };
     if (!onLine(hand)) {
         // A job runs: posted, not waited for; the job takes it at its next wait.
-        QMetaObject::invokeMethod(
+        handOff(
             anchor_, [this, hand] { hand(*line_); }, Qt::QueuedConnection);
     }
 }

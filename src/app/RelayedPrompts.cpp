@@ -1,5 +1,7 @@
 #include "RelayedPrompts.h"
 
+#include "ThreadHandoff.h"
+
 #include <QThread>
 
 #include <memory>
@@ -19,7 +21,7 @@ template <typename T> T RelayedPrompts::ask(std::function<T(UserPrompts&)> quest
             return cancelAnswer;
         }
     }
-    QMetaObject::invokeMethod(
+    handOff(
         &anchor_,
         [this, answer, question = std::move(question)] {
             T given = question(front_);
