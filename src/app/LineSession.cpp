@@ -2,7 +2,6 @@
 
 #include "PortAdvice.h"
 #include "PortNaming.h"
-#include "ThreadHandoff.h"
 
 #include <QThread>
 
@@ -49,8 +48,10 @@ public:
     // Heard on the session's own thread, in the order reported, before the job's end.
     void handle(const JobEvent& event) override
     {
-        handOff(&session_, [&session = session_, noted = event.at(session_.clock_.nowMs())] {
-            emit session.jobEvent(noted);
+        session_.frontMail_.post([&session = session_, noted = event.at(session_.clock_.nowMs())] {
+            if (!session.shutDown_) {
+                emit session.jobEvent(noted);
+            }
         });
     }
 
@@ -59,23 +60,20 @@ private:
 };
 
 LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
-    : run_(run), clock_(clock), front_(prompts), prompts_(prompts, *this),
+    : run_(run), clock_(clock), front_(prompts), prompts_(prompts, frontMail_),
       events_(std::make_unique<Events>(*this)), makePort_(std::move(makePort)),
       thread_(std::make_unique<Thread>(*this))
 {
-    anchor_ = new QObject;
-    anchor_->moveToThread(thread_.get());
-    connect(thread_.get(), &QThread::finished, anchor_, &QObject::deleteLater);
+    lineMail_ = new Mailbox;
+    lineMail_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, lineMail_, &QObject::deleteLater);
     thread_->start();
-    handOff(
-        anchor_,
-        [this] {
-            line_ = std::make_unique<Line>(makePort_(clock_), clock_,
-                                           [this](int n) { return namedDevice(n); });
-            context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
-            context_->cancelRequested = [this] { return bool(cancelRequested_); };
-        },
-        Qt::BlockingQueuedConnection);
+    lineMail_->call([this] {
+        line_ = std::make_unique<Line>(makePort_(clock_), clock_,
+                                       [this](int n) { return namedDevice(n); });
+        context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
+        context_->cancelRequested = [this] { return bool(cancelRequested_); };
+    });
 }
 
 LineSession::~LineSession()
@@ -127,8 +125,7 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
     hasReceiver_ = receiver != nullptr;
     done_ = std::move(done);
     emit jobStarted();
-    handOff(
-        anchor_, [this, job = std::move(job)] { runOnLine(job); }, Qt::QueuedConnection);
+    lineMail_->post([this, job = std::move(job)] { runOnLine(job); });
     return true;
 }
 
@@ -146,9 +143,8 @@ void LineSession::runOnLine(const AnyJob& job)
     // A device server that ended the connection says more than the failure's own hint.
     const QString lost = outcome.succeeded() ? QString() : lostConnectionHint(line_->link.port());
     const QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
-    handOff(
-        this, [this, outcome, hint, value = std::move(value)] { finish(outcome, hint, value); },
-        Qt::QueuedConnection);
+    frontMail_.post(
+        [this, outcome, hint, value = std::move(value)] { finish(outcome, hint, value); });
 }
 
 void LineSession::finish(const JobOutcome& outcome, const QString& hint, const std::any& value)
@@ -176,8 +172,7 @@ void LineSession::requestCancel()
     prompts_.withdraw();
     front_.dismissOpen();
     // Wakes a wait that blocks in the line thread's loop, so that the job sees it at once.
-    handOff(
-        anchor_, [] {}, Qt::QueuedConnection);
+    lineMail_->post([] {});
 }
 
 void LineSession::interrupt()
@@ -191,8 +186,7 @@ void LineSession::interrupt()
         front_.dismissOpen();
     }
     // Wakes a wait that blocks in the line thread's loop; the wait then throws.
-    handOff(
-        anchor_, [] {}, Qt::QueuedConnection);
+    lineMail_->post([] {});
 }
 
 void LineSession::shutDown()
@@ -225,11 +219,7 @@ bool LineSession::onLine(const std::function<void(Line&)>& fn)
             // Interrupted meanwhile: the program is ending, and the work with it.
         }
     };
-    if (QThread::currentThread() == thread_.get()) {
-        run();
-    } else {
-        handOff(anchor_, run, Qt::BlockingQueuedConnection);
-    }
+    lineMail_->call(run);
     return done;
 }
 
@@ -319,8 +309,7 @@ void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
     const auto hand = [handed](Line& line) { line.traced.setTrace(std::move(*handed)); };
     if (!onLine(hand)) {
         // A job runs: posted, not waited for; the job takes it at its next wait.
-        handOff(
-            anchor_, [this, hand] { hand(*line_); }, Qt::QueuedConnection);
+        lineMail_->post([this, hand] { hand(*line_); });
     }
 }
 

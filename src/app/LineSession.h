@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobContext.h"
+#include "Mailbox.h"
 #include "PortAddress.h"
 #include "RelayedPrompts.h"
 #include "SessionClock.h"
@@ -132,12 +133,13 @@ private:
     RunState& run_;
     SessionClock clock_;
     UserPrompts& front_; // on the session's own thread
+    Mailbox frontMail_;  // runs what the line thread hands over on the session's own thread
     StatusLine status_;
     RelayedPrompts prompts_;
     std::unique_ptr<Events> events_;
     PortFactory makePort_;
     std::unique_ptr<Thread> thread_;
-    QObject* anchor_ = nullptr;  // lives on the line thread: what is posted there goes to it
+    Mailbox* lineMail_ = nullptr; // lives on the line thread: what is posted there runs there
     std::unique_ptr<Line> line_; // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
     mutable std::mutex addressMutex_;

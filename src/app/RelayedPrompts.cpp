@@ -1,7 +1,5 @@
 #include "RelayedPrompts.h"
 
-#include "ThreadHandoff.h"
-
 #include <QThread>
 
 #include <memory>
@@ -11,7 +9,7 @@ namespace zcv {
 
 template <typename T> T RelayedPrompts::ask(std::function<T(UserPrompts&)> question, T cancelAnswer)
 {
-    if (QThread::currentThread() == anchor_.thread()) {
+    if (QThread::currentThread() == frontMail_.thread()) {
         return question(front_); // asked on the front end's own thread
     }
     auto answer = std::make_shared<std::optional<T>>();
@@ -21,15 +19,12 @@ template <typename T> T RelayedPrompts::ask(std::function<T(UserPrompts&)> quest
             return cancelAnswer;
         }
     }
-    handOff(
-        &anchor_,
-        [this, answer, question = std::move(question)] {
-            T given = question(front_);
-            const std::lock_guard lock(mutex_);
-            *answer = std::move(given);
-            answered_.notify_all();
-        },
-        Qt::QueuedConnection);
+    frontMail_.post([this, answer, question = std::move(question)] {
+        T given = question(front_);
+        const std::lock_guard lock(mutex_);
+        *answer = std::move(given);
+        answered_.notify_all();
+    });
     std::unique_lock lock(mutex_);
     answered_.wait(lock, [&] { return answer->has_value() || withdrawn_; });
     return answer->has_value() ? **answer : cancelAnswer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mailbox.h"
 #include "UserPrompts.h"
 
 #include <QObject>
@@ -17,8 +18,9 @@ namespace zcv {
 class RelayedPrompts final : public UserPrompts
 {
 public:
-    // front answers on the thread of anchor.
-    RelayedPrompts(UserPrompts& front, QObject& anchor) : front_(front), anchor_(anchor) {}
+    // front answers on the thread of its mailbox.
+    RelayedPrompts(UserPrompts& front, Mailbox& frontMail) : front_(front), frontMail_(frontMail)
+    {}
 
     void inform(const QString& text) override;
     bool confirmOkCancel(const QString& text) override;
@@ -33,7 +35,7 @@ private:
     template <typename T> T ask(std::function<T(UserPrompts&)> question, T cancelAnswer);
 
     UserPrompts& front_;
-    QObject& anchor_;
+    Mailbox& frontMail_;
     std::mutex mutex_;
     std::condition_variable answered_;
     bool withdrawn_ = false;

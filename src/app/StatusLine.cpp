@@ -1,5 +1,7 @@
 #include "StatusLine.h"
 
+#include <QThread>
+
 namespace zcv {
 
 QString StatusLine::text() const
@@ -14,8 +16,7 @@ void StatusLine::set(const QString& text)
         const std::lock_guard lock(mutex_);
         text_ = text;
     }
-    emit written(text);
-    emit changed(text);
+    tell(text, true);
 }
 
 void StatusLine::appendDot()
@@ -26,7 +27,22 @@ void StatusLine::appendDot()
         text_ += QLatin1Char('.');
         now = text_;
     }
-    emit changed(now);
+    tell(now, false);
+}
+
+void StatusLine::tell(QString text, bool wasWritten)
+{
+    const auto emitBoth = [this, text, wasWritten] {
+        if (wasWritten) {
+            emit written(text);
+        }
+        emit changed(text);
+    };
+    if (QThread::currentThread() == thread()) {
+        emitBoth();
+    } else {
+        mail_.post(emitBoth);
+    }
 }
 
 } // namespace zcv

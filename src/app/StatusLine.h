@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mailbox.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,8 +12,9 @@ namespace zcv {
 // The one-line status of the main window. Jobs write their progress and outcome here and
 // read it back ("Finished", "Upgrade Cancelled"), so it holds exactly the text last written,
 // plus any progress dots appended since. Jobs write it on their line thread while the window
-// adds dots and clears it on its own; the signals come on the writer's thread, so a listener
-// on another thread hears them queued, and shows text() as it stands then.
+// adds dots and clears it on its own: it holds its text under a lock, and its signals always
+// come on its own thread, in the order of the writes (a write from another thread is heard
+// there a moment later). A listener shows text() as it stands when it hears a change.
 class StatusLine : public QObject
 {
     Q_OBJECT
@@ -32,8 +35,12 @@ signals:
     void changed(const QString& text);
 
 private:
+    // Emits on this object's thread.
+    void tell(QString text, bool written);
+
     mutable std::mutex mutex_;
     QString text_;
+    Mailbox mail_;
 };
 
 } // namespace zcv
