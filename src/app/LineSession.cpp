@@ -34,6 +34,10 @@ protected:
     {
         exec();
         session_.endLine();
+        // Told under a mutex of ours, not only by the thread's end: a thread sanitizer cannot
+        // see QThread::wait() in a Qt not built for it.
+        const std::lock_guard lock(session_.endMutex_);
+        session_.lineEnded_ = true;
     }
 
 private:
@@ -198,6 +202,10 @@ void LineSession::shutDown()
     shutDown_ = true;
     thread_->quit();
     thread_->wait();
+    {
+        const std::lock_guard lock(endMutex_);
+        Q_ASSERT(lineEnded_);
+    }
     if (running_) {
         // The job's end was posted here and is dropped with the session; it ended so.
         running_ = false;

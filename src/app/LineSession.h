@@ -143,6 +143,8 @@ private:
     std::unique_ptr<Line> line_; // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
     mutable std::mutex addressMutex_;
+    std::mutex endMutex_;
+    bool lineEnded_ = false; // the line thread has put its objects away
     QString devicePath_; // the address's device path, when it has one
     std::atomic<bool> running_ = false;
     std::atomic<bool> cancelRequested_ = false;

@@ -8,6 +8,7 @@
 #include "WaitUntil.h"
 
 #include "app/ComPortSelection.h"
+#include "app/Mailbox.h"
 #include "gui/FrmMain.h"
 #include "gui/ProgramFolder.h"
 
@@ -55,10 +56,7 @@ struct WindowBench
     }
     // Runs fn on the window's thread and waits for it: a job's pump hook (on the job's thread)
     // presses the window's buttons so, as a user would during the job.
-    void inWindow(const std::function<void()>& fn)
-    {
-        QMetaObject::invokeMethod(&window, fn, Qt::BlockingQueuedConnection);
-    }
+    void inWindow(const std::function<void()>& fn) { windowMail.call(fn); }
 
     QString filePath(const QString& name) const { return folder.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const
@@ -71,6 +69,7 @@ struct WindowBench
     VirtualClock clock;
     FakeSerialPort port{clock};
     PortThreads portThreads;
+    Mailbox windowMail; // on the window's thread
     ScriptedPrompts prompts;
     LineSession session;
     SerialLink& link = session.link();
