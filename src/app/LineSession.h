@@ -140,12 +140,12 @@ private:
     PortFactory makePort_;
     std::unique_ptr<Thread> thread_;
     Mailbox* lineMail_ = nullptr; // lives on the line thread: what is posted there runs there
-    std::unique_ptr<Line> line_; // made, used and destroyed on the line thread
+    std::unique_ptr<Line> line_;  // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
     mutable std::mutex addressMutex_;
     std::mutex endMutex_;
     bool lineEnded_ = false; // the line thread has put its objects away
-    QString devicePath_; // the address's device path, when it has one
+    QString devicePath_;     // the address's device path, when it has one
     std::atomic<bool> running_ = false;
     std::atomic<bool> cancelRequested_ = false;
     std::atomic<bool> traced_ = false;

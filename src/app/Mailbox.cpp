@@ -4,6 +4,12 @@
 
 namespace zcv {
 
+Mailbox::~Mailbox()
+{
+    const std::lock_guard lock(mutex_);
+    queue_.clear();
+}
+
 void Mailbox::post(std::function<void()> fn)
 {
     {

@@ -18,6 +18,8 @@ class Mailbox final : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    // What was never run goes, under the mutex that handed it over.
+    ~Mailbox() override;
 
     // Returns at once; fn runs when the thread's event loop comes round to it (also inside a
     // wait of a job that runs there).

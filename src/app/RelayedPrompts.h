@@ -19,8 +19,7 @@ class RelayedPrompts final : public UserPrompts
 {
 public:
     // front answers on the thread of its mailbox.
-    RelayedPrompts(UserPrompts& front, Mailbox& frontMail) : front_(front), frontMail_(frontMail)
-    {}
+    RelayedPrompts(UserPrompts& front, Mailbox& frontMail) : front_(front), frontMail_(frontMail) {}
 
     void inform(const QString& text) override;
     bool confirmOkCancel(const QString& text) override;

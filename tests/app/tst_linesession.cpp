@@ -9,6 +9,7 @@
 #include "VirtualClock.h"
 
 #include "app/LineSession.h"
+#include "app/Mailbox.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@ struct SessionBench
     ScriptedPrompts prompts;
     RunState run;
     QObject receiver;
+    Mailbox frontMail; // runs what the job hands the test's thread
     LineSession session;
 };
 
@@ -124,13 +126,10 @@ void TestLineSession::oneJobAtATimeOnTheLineThread()
         ctx.events.report(Answer{6});
         ctx.link.port().write("*3\r");
         // Refused on the window's thread while this one runs.
-        QMetaObject::invokeMethod(
-            &b.receiver,
-            [&] {
-                secondStarted =
-                    b.session.start([](JobContext&) { return JobOutcome::success("second"); });
-            },
-            Qt::BlockingQueuedConnection);
+        b.frontMail.call([&] {
+            secondStarted =
+                b.session.start([](JobContext&) { return JobOutcome::success("second"); });
+        });
         return {JobOutcome::success("Finished"), Answer{7}};
     });
     QVERIFY(outcome && outcome->succeeded());
