@@ -70,7 +70,6 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
 {
     lineMail_ = new Mailbox;
     lineMail_->moveToThread(thread_.get());
-    connect(thread_.get(), &QThread::finished, lineMail_, &QObject::deleteLater);
     thread_->start();
     lineMail_->call([this] {
         line_ = std::make_unique<Line>(makePort_(clock_), clock_,
@@ -206,6 +205,9 @@ void LineSession::shutDown()
         const std::lock_guard lock(endMutex_);
         Q_ASSERT(lineEnded_);
     }
+    // Its thread has ended: nothing runs there any more.
+    delete lineMail_;
+    lineMail_ = nullptr;
     if (running_) {
         // The job's end was posted here and is dropped with the session; it ended so.
         running_ = false;
