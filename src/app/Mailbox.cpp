@@ -38,19 +38,18 @@ void Mailbox::call(const std::function<void()>& fn)
 
 void Mailbox::drain()
 {
-    // One at a time: a function may wait in the thread's event loop and so drain the rest.
-    while (true) {
-        std::function<void()> next;
-        {
-            const std::lock_guard lock(mutex_);
-            if (queue_.empty()) {
-                return;
-            }
-            next = std::move(queue_.front());
-            queue_.pop_front();
+    // One function for each wake-up, so that functions posted to several mailboxes of a thread
+    // run in the order they were posted, as Qt's event queue keeps the wake-ups.
+    std::function<void()> next;
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+            return;
         }
-        next();
+        next = std::move(queue_.front());
+        queue_.pop_front();
     }
+    next();
 }
 
 } // namespace zcv

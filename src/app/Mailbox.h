@@ -9,10 +9,11 @@
 
 namespace zcv {
 
-// Runs functions on the thread it lives on, in the order they were posted, from any thread.
-// The functions wait in a queue of its own, under a mutex; only a wake-up without data goes
-// through Qt's event queue. So what a function takes along is handed over in an order that a
-// thread sanitizer can follow, also with a Qt that was not built for one.
+// Runs functions on the thread it lives on, in the order they were posted, from any thread;
+// with the functions of the thread's other mailboxes, too, in the order of posting. The
+// functions wait in a queue of its own, under a mutex; only a wake-up without data goes through
+// Qt's event queue, one for each function. So what a function takes along is handed over in an
+// order that a thread sanitizer can follow, also with a Qt that was not built for one.
 class Mailbox final : public QObject
 {
     Q_OBJECT
