@@ -73,6 +73,9 @@ inline FailureKind failureOf(NoReply why)
     return FailureKind::BadReply;
 }
 
+// "no-answer", "in-use", ...: the kind as a summary for monitoring names it.
+QString failureKindName(FailureKind kind);
+
 // What a front end adds after a job that ended so; empty after a success, and when the text
 // says enough.
 QString failureHint(const JobOutcome& outcome);

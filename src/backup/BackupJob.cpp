@@ -5,6 +5,7 @@
 #include "LikelyBackupReads.h"
 #include "NumberText.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace zcv {
@@ -64,9 +65,24 @@ private:
     QString folder_;
 };
 
+// Drops what an unchanged run read; files that stay are kept as an incomplete entry.
+bool removeNewFiles(const QString& folder, const QStringList& names)
+{
+    bool removed = true;
+    for (const QString& name : names) {
+        removed = QFile::remove(QDir(folder).filePath(newFileName(name))) && removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
+{
+    return runBackupWithChanges(ctx, request).outcome();
+}
+
+BackupResult runBackupWithChanges(JobContext& ctx, const BackupRequest& request)
 {
     BackupFolderLock lock(request.folder);
     switch (lock.tryLock()) {
@@ -105,6 +121,11 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
     if (!recipes.succeeded()) {
         return recipes;
     }
+    const BackupChange change = changeOfNewFiles(request.folder, names);
+    if (request.keepUnchanged && change.kind == BackupChange::Kind::None &&
+        removeNewFiles(request.folder, names)) {
+        return {recipes, change};
+    }
     const Result<ReplacementEnd> replaced =
         replaceBackupFiles(request.folder, names, request.replaceSteps);
     if (!replaced) {
@@ -114,7 +135,7 @@ JobOutcome runBackup(JobContext& ctx, const BackupRequest& request)
         // Only a test's hook stops it, in place of a run killed there.
         return failWith(ctx, replacementFailed({}));
     }
-    return recipes;
+    return {recipes, change};
 }
 
 } // namespace zcv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupChanges.h"
 #include "BackupJournal.h"
 #include "BackupRuns.h"
 
@@ -29,12 +30,19 @@ struct BackupRequest
     qint16 recipeLimit = 99;
     TransferMode mode = TransferMode::Paced;
     StepHook replaceSteps{}; // lets a test fail a step of the replacement
+    // A run that read the same values and identification as the current pair leaves the pair
+    // and the history as they are (the nightly run of a site); otherwise it replaces them.
+    bool keepUnchanged = false;
 };
+
+using BackupResult = JobResult<BackupChange>;
 
 // The system run unless recipesOnly, then the recipe run unless the system run failed, each
 // into its new file beside the earlier one. Only when both succeeded do the new files replace
 // the earlier ones, which move into the folder's history; whatever a run that failed had read
 // is kept there as an incomplete entry. The folder stays locked for the whole job.
 JobOutcome runBackup(JobContext& ctx, const BackupRequest& request);
+// The same, with what the run found against the current pair once both runs succeeded.
+BackupResult runBackupWithChanges(JobContext& ctx, const BackupRequest& request);
 
 } // namespace zcv

@@ -59,8 +59,15 @@ void Console::showProgress(const QString& line)
     if (!showsProgress() || line.isEmpty() || line == progress_) {
         return;
     }
-    // Back to the line's start, the new text, and the rest of the old one erased.
-    write(err_, QStringLiteral("\r%1\x1b[K").arg(line));
+    if (!line.contains(QLatin1Char('\n')) && !progress_.contains(QLatin1Char('\n'))) {
+        // Back to the line's start, the new text, and the rest of the old one erased.
+        write(err_, QStringLiteral("\r%1\x1b[K").arg(line));
+    } else {
+        // A block of lines: the old one erased from its last line up, the new one drawn.
+        clearProgress();
+        write(err_, QString(line).replace(QLatin1String("\n"), QLatin1String("\x1b[K\n")) +
+                        QLatin1String("\x1b[K"));
+    }
     progress_ = line;
 }
 
@@ -69,7 +76,11 @@ void Console::clearProgress()
     if (progress_.isEmpty()) {
         return;
     }
-    write(err_, QStringLiteral("\r\x1b[K"));
+    QString erase = QStringLiteral("\r\x1b[K");
+    for (qsizetype up = progress_.count(QLatin1Char('\n')); up > 0; --up) {
+        erase += QStringLiteral("\x1b[A\x1b[K");
+    }
+    write(err_, erase);
     progress_.clear();
 }
 

@@ -33,6 +33,7 @@ public:
     void setErrorIsTerminal(bool terminal) { errorIsTerminal_ = terminal; }
     void setQuiet(bool quiet) { quiet_ = quiet; }
     bool showsProgress() const { return errorIsTerminal_ && !quiet_; }
+    // A text of several lines ("\n" between them) is a block that rewrites itself as a whole.
     void showProgress(const QString& line);
     void clearProgress();
 

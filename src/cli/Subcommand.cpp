@@ -48,6 +48,19 @@ const QList<Subcommand>& subcommands()
         {QStringLiteral("upgrade"), QStringLiteral("[--port PORT] --image FILE [--yes]"),
          QStringLiteral("Replace the controller's firmware with the image FILE."),
          runUpgradeCommand},
+        {QStringLiteral("site backup"),
+         QStringLiteral("SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]... [--json FILE] "
+                        "[--trace DIR]"),
+         QStringLiteral("Back up every unit of the site file SITE at once, each into its folder; "
+                        "a unit that has not changed keeps its backup as it is."),
+         runSiteBackupCommand},
+        {QStringLiteral("site compare"),
+         QStringLiteral("SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]..."),
+         QStringLiteral("Compare every unit of the site file SITE with its backup, at once."),
+         runSiteCompareCommand},
+        {QStringLiteral("site history"), QStringLiteral("SITE [--dir ROOT]"),
+         QStringLiteral("Show each unit's current backup and its last site run's result."),
+         runSiteHistoryCommand},
         {QStringLiteral("ports"), QStringLiteral("[--assign N DEVICE]"),
          QStringLiteral("Show whether COM1 to COM10 open (and why not) and the serial devices "
                         "present; --assign maps COM port N to DEVICE."),

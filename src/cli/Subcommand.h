@@ -43,6 +43,9 @@ int runMixLogCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogExportCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runMixLogStatsCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runUpgradeCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runSiteBackupCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runSiteCompareCommand(const Subcommand&, const QStringList&, CliEnvironment&);
+int runSiteHistoryCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 int runPortsCommand(const Subcommand&, const QStringList&, CliEnvironment&);
 
 } // namespace zcv::cli

@@ -34,6 +34,8 @@ public:
 
     bool isSet(const QString& name) const { return parser_.isSet(name); }
     QString value(const QString& name) const { return parser_.value(name); }
+    // Every value of an option that may be given more than once.
+    QStringList values(const QString& name) const { return parser_.values(name); }
     // The value of an option that must be given.
     QString required(const QString& name) const;
     // The value of an option as a whole number from min to max.

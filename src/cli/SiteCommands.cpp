@@ -1,0 +1,238 @@
+// zcv site backup SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]... [--json FILE]
+//                      [--trace DIR]
+// zcv site compare SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]...
+// zcv site history SITE [--dir ROOT]
+
+#include "CompareOutput.h"
+#include "InterruptWatch.h"
+#include "SiteTerminal.h"
+#include "Subcommand.h"
+#include "SubcommandParser.h"
+
+#include "backup/BackupFiles.h"
+#include "link/AddressedPort.h"
+#include "link/EventLoopClock.h"
+#include "site/SiteLog.h"
+#include "site/SiteSummary.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <deque>
+
+namespace zcv::cli {
+namespace {
+
+// The site file of the one positional argument, read and checked; a refused file is a usage
+// error (exit 2), one that cannot be read a failed job (exit 1).
+std::optional<Site> siteOf(const SubcommandParser& parser, CliEnvironment& env)
+{
+    const QString path = parser.positional(1, QStringLiteral("SITE")).first();
+    Result<Site> site = readSiteFile(path);
+    if (!site) {
+        if (site.kind() == FailureKind::Usage) {
+            throw UsageError(site.text());
+        }
+        env.console.error(QStringLiteral("zcv: %1").arg(site.text()));
+        return std::nullopt;
+    }
+    return std::move(site).value();
+}
+
+void addRootOption(SubcommandParser& parser)
+{
+    parser.addOption({QStringLiteral("dir"),
+                      QStringLiteral("Folder of the units' folders (default: the site file's "
+                                     "Folder)."),
+                      QStringLiteral("ROOT")});
+}
+
+QString rootOf(const SubcommandParser& parser, const Site& site)
+{
+    const QString dir = parser.value(QStringLiteral("dir"));
+    return QDir::cleanPath(QDir().absoluteFilePath(dir.isEmpty() ? site.folder : dir));
+}
+
+void addRunOptions(SubcommandParser& parser)
+{
+    addRootOption(parser);
+    parser.addOption({QStringLiteral("jobs"),
+                      QStringLiteral("Run at most N units at once (default: the site file's "
+                                     "Jobs, else 8)."),
+                      QStringLiteral("N")});
+    parser.addFastOption();
+    parser.addOption({QStringLiteral("unit"),
+                      QStringLiteral("Only this unit; may be given more than once."),
+                      QStringLiteral("NAME")});
+}
+
+SiteRunOptions runOptions(const SubcommandParser& parser, const Site& site, SiteTask task)
+{
+    SiteRunOptions options;
+    options.task = task;
+    options.root = rootOf(parser, site);
+    options.jobs = parser.isSet(QStringLiteral("jobs"))
+                       ? parser.number(QStringLiteral("jobs"), 1, 1000)
+                       : site.jobs;
+    options.fast = site.fast || parser.transferMode() == TransferMode::Fast;
+    options.only = parser.values(QStringLiteral("unit"));
+    return options;
+}
+
+// Runs the site in the event loop, a terminal showing it; Ctrl+C cancels every unit (a second
+// one ends zcv at once). The exit status once it has ended.
+int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env,
+            const QString& jsonFile)
+{
+    if (!env.options.traceFile.isEmpty()) {
+        throw UsageError(QStringLiteral("a site run traces each unit into a file of its own: "
+                                        "give --trace DIR after the subcommand"));
+    }
+    if (!options.traceDir.isEmpty() && !QDir().mkpath(options.traceDir)) {
+        env.console.error(QStringLiteral("zcv: cannot make the folder %1").arg(options.traceDir));
+        return ExitJobFailed;
+    }
+    options.traceTitle = wireTraceTitle();
+    std::deque<EventLoopClock> clocks; // one per unit, so that no two threads share one
+    const SiteRun::LineFor lineFor = [&](const SiteUnit&) -> SiteRun::UnitLine {
+        Clock* clock = env.clock;
+        if (!clock) {
+            clock = &clocks.emplace_back();
+        }
+        LineSession::PortFactory makePort = env.makePort;
+        if (!makePort) {
+            makePort = [](Clock& c) { return std::make_unique<AddressedPort>(c); };
+        }
+        return {makePort, clock};
+    };
+    SiteRun run(site, std::move(options), env.configPath, lineFor);
+    SiteTerminal terminal(env.console, run);
+    QEventLoop loop;
+    QObject::connect(&run, &SiteRun::unitStarted, &loop,
+                     [&](int index, qint64 atMs) { terminal.started(index, atMs); });
+    QObject::connect(&run, &SiteRun::unitProgress, &loop,
+                     [&](int index, const JobProgress& p, qint64 atMs) {
+                         terminal.progress(index, p, atMs);
+                     });
+    QObject::connect(&run, &SiteRun::unitEnded, &loop,
+                     [&](int index, bool final) { terminal.ended(index, final); });
+    QObject::connect(&run, &SiteRun::finished, &loop, &QEventLoop::quit);
+    bool interrupted = false;
+    const InterruptWatch interrupts([&] {
+        interrupted = true;
+        run.cancel();
+    });
+    if (const Result<void> started = run.start(); !started) {
+        if (started.kind() == FailureKind::Usage) {
+            throw UsageError(started.text());
+        }
+        env.console.error(QStringLiteral("zcv: %1").arg(started.text()));
+        return ExitJobFailed;
+    }
+    if (!run.isFinished()) {
+        loop.exec();
+    }
+    terminal.clear();
+    if (interrupted) {
+        env.console.error(QStringLiteral("zcv: interrupted"));
+    }
+    for (const QString& line : alignedRows(siteTable(run))) {
+        env.console.print(line);
+    }
+    if (run.options().task == SiteTask::Compare) {
+        for (const UnitReport& report : run.reports()) {
+            if (report.comparison && report.comparison->differences() > 0) {
+                env.console.print({});
+                env.console.print(report.unit.name);
+                printComparison(env.console, *report.comparison);
+            }
+        }
+    }
+    int status = run.allWell() ? ExitSuccess : ExitJobFailed;
+    if (!jsonFile.isEmpty()) {
+        if (const Result<void> saved = saveSiteSummary(run, status, jsonFile); !saved) {
+            env.console.error(QStringLiteral("zcv: %1").arg(saved.text()));
+            status = ExitJobFailed;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int runSiteBackupCommand(const Subcommand& command, const QStringList& arguments,
+                         CliEnvironment& env)
+{
+    SubcommandParser parser(command);
+    addRunOptions(parser);
+    parser.addOption({QStringLiteral("json"),
+                      QStringLiteral("Write a summary of the run for monitoring to FILE."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("trace"),
+                      QStringLiteral("Trace each unit's line into a file of its own in DIR."),
+                      QStringLiteral("DIR")});
+    if (!parser.parse(arguments, env.console)) {
+        return ExitSuccess;
+    }
+    const std::optional<Site> site = siteOf(parser, env);
+    if (!site) {
+        return ExitJobFailed;
+    }
+    SiteRunOptions options = runOptions(parser, *site, SiteTask::Backup);
+    options.traceDir = parser.value(QStringLiteral("trace"));
+    return runSite(std::move(options), *site, env, parser.value(QStringLiteral("json")));
+}
+
+int runSiteCompareCommand(const Subcommand& command, const QStringList& arguments,
+                          CliEnvironment& env)
+{
+    SubcommandParser parser(command);
+    addRunOptions(parser);
+    if (!parser.parse(arguments, env.console)) {
+        return ExitSuccess;
+    }
+    const std::optional<Site> site = siteOf(parser, env);
+    if (!site) {
+        return ExitJobFailed;
+    }
+    return runSite(runOptions(parser, *site, SiteTask::Compare), *site, env, {});
+}
+
+int runSiteHistoryCommand(const Subcommand& command, const QStringList& arguments,
+                          CliEnvironment& env)
+{
+    SubcommandParser parser(command);
+    addRootOption(parser);
+    if (!parser.parse(arguments, env.console)) {
+        return ExitSuccess;
+    }
+    const std::optional<Site> site = siteOf(parser, env);
+    if (!site) {
+        return ExitJobFailed;
+    }
+    const QString root = rootOf(parser, *site);
+    // The newest row of each unit; the log is oldest first.
+    QMap<QString, SiteLogRow> last;
+    for (const SiteLogRow& row : readSiteLog(root)) {
+        last.insert(row.value(QStringLiteral("unit")), row);
+    }
+    QList<QStringList> rows{{QStringLiteral("UNIT"), QStringLiteral("BACKUP"),
+                             QStringLiteral("LAST RUN"), QStringLiteral("RESULT")}};
+    const auto cell = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    for (const SiteUnit& unit : site->units) {
+        const QFileInfo pair(backupFilePath(site->unitFolder(unit, root), RecipeFileName));
+        const SiteLogRow row = last.value(unit.name);
+        rows.append({unit.name,
+                     pair.exists() ? pair.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                   : QStringLiteral("-"),
+                     cell(row.value(QStringLiteral("time"))),
+                     cell(row.value(QStringLiteral("result")))});
+    }
+    for (const QString& line : alignedRows(rows)) {
+        env.console.print(line);
+    }
+    return ExitSuccess;
+}
+
+} // namespace zcv::cli

@@ -1,0 +1,169 @@
+#include "SiteLog.h"
+
+#include "app/BoundedRead.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace zcv {
+namespace {
+
+const QStringList LogColumns = {QStringLiteral("time"),    QStringLiteral("unit"),
+                                QStringLiteral("result"),  QStringLiteral("kind"),
+                                QStringLiteral("changes"), QStringLiteral("seconds"),
+                                QStringLiteral("attempts")};
+const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
+// Years of nightly rows for a large site stay far below this.
+constexpr qint64 MaxLogSize = 256LL * 1024 * 1024;
+
+QString csvCell(QString text)
+{
+    // Unit names and failure texts are the user's and the unit's: a cell that opens like a
+    // formula is kept as text, so that a spreadsheet shows it rather than runs it.
+    static const QString FormulaStarts = QStringLiteral("=+-@");
+    if (!text.isEmpty() && FormulaStarts.contains(text.front())) {
+        text.prepend(QLatin1Char('\''));
+    }
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+} // namespace
+
+QString siteLockPath(const QString& root)
+{
+    return QDir(root).filePath(QLatin1String(SiteLockFileName));
+}
+
+QString siteLogPath(const QString& root)
+{
+    return QDir(root).filePath(QLatin1String(SiteLogFileName));
+}
+
+QString unitResultText(const UnitReport& report)
+{
+    if (!report.outcome) {
+        return QStringLiteral("not started");
+    }
+    if (report.outcome->succeeded()) {
+        return QStringLiteral("ok");
+    }
+    const QString& text = report.outcome->text();
+    return text.isEmpty() ? failureKindName(*report.outcome->kind()) : text;
+}
+
+QString unitChangesText(const UnitReport& report, SiteTask task)
+{
+    if (task == SiteTask::Compare) {
+        return report.comparison ? QString::number(report.comparison->differences())
+                                 : QStringLiteral("-");
+    }
+    return report.succeeded() ? changeText(report.change) : QStringLiteral("-");
+}
+
+QByteArray csvRow(const QStringList& cells)
+{
+    QStringList quoted;
+    for (const QString& cell : cells) {
+        quoted.append(csvCell(cell));
+    }
+    return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
+}
+
+Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, SiteTask task,
+                              const UnitReport& report)
+{
+    const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
+    QByteArray bytes = csvRow({time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                               report.unit.name, unitResultText(report),
+                               kind ? failureKindName(*kind) : QString(),
+                               unitChangesText(report, task),
+                               QString::number(double(report.ms) / 1000.0, 'f', 1),
+                               QString::number(report.attempts)});
+    QFile file(siteLogPath(root));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot write %1: %2")
+                                                   .arg(file.fileName(), file.errorString())};
+    }
+    if (file.size() == 0) {
+        bytes.prepend(ByteOrderMark + csvRow(LogColumns));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot write %1: %2")
+                                                   .arg(file.fileName(), file.errorString())};
+    }
+    return {};
+}
+
+QList<QStringList> readCsvRows(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes.startsWith(ByteOrderMark) ? bytes.mid(3) : bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    bool inCell = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inCell = true;
+        } else if (c == QLatin1Char(',')) {
+            row.append(std::exchange(cell, {}));
+            inCell = true;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+                ++i;
+            }
+            row.append(std::exchange(cell, {}));
+            rows.append(std::exchange(row, {}));
+            inCell = false;
+        } else {
+            cell += c;
+            inCell = true;
+        }
+    }
+    if (!quoted && (inCell || !row.isEmpty())) {
+        row.append(cell);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<SiteLogRow> readSiteLog(const QString& root)
+{
+    QFile file(siteLogPath(root));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // Of a log grown past the limit, the first part is read.
+    const QList<QStringList> rows = readCsvRows(readAtMost(file, MaxLogSize));
+    QList<SiteLogRow> out;
+    if (rows.isEmpty()) {
+        return out;
+    }
+    const QStringList header = rows.first();
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        SiteLogRow row;
+        for (qsizetype i = 0; i < header.size() && i < rows[r].size(); ++i) {
+            row.insert(header[i], rows[r][i]);
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace zcv

@@ -1,0 +1,336 @@
+#include "SiteRun.h"
+
+#include "SiteLog.h"
+
+#include "app/Locale.h"
+#include "app/PortAdvice.h"
+#include "backup/BackupHistory.h"
+#include "backup/BackupJob.h"
+#include "backup/BackupFileValues.h"
+#include "backup/BackupFiles.h"
+#include "backup/CompareJob.h"
+#include "link/WireTrace.h"
+
+#include <QDir>
+
+namespace zcv {
+namespace {
+
+// A site run asks nothing: it replaces without asking, and nobody sits at a unit's questions.
+class NoPrompts final : public UserPrompts
+{
+public:
+    void inform(const QString&) override {}
+    bool confirmOkCancel(const QString&) override { return false; }
+    QString chooseOpenFile(const FileChoice&) override { return {}; }
+    QString chooseSaveFile(const FileChoice&) override { return {}; }
+};
+
+// What a unit's job hands back besides its outcome.
+struct UnitFindings
+{
+    BackupChange change;
+    std::optional<Comparison> comparison;
+    QString recipes;
+};
+using UnitResult = JobResult<UnitFindings>;
+
+QString folderRecipes(const QString& folder)
+{
+    return recipeRangesText(readBackupFileValues(folder, RecipeFileName, [] {}).recipes());
+}
+
+// A unit's name as a file name: what a file system could take as a path or reject becomes "_".
+QString traceFileName(const QString& unit)
+{
+    QString name;
+    for (const QChar c : unit) {
+        const bool plain = c.isLetterOrNumber() || c == QLatin1Char(' ') ||
+                           c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        name += plain ? c : QLatin1Char('_');
+    }
+    if (name.startsWith(QLatin1Char('.'))) {
+        name[0] = QLatin1Char('_');
+    }
+    return name + QStringLiteral(".trace");
+}
+
+UnitResult runUnit(JobContext& ctx, SiteTask task, const SiteUnit& unit, const QString& folder,
+                   const QString& device, TransferMode mode)
+{
+    if (const Result<void> opened = ctx.link.openStanding(); !opened) {
+        return JobOutcome::failure(
+            FailureKind::PortFailed,
+            adviseOnOpenFailure(ctx.link.port().openFailure(), nullptr).text(device));
+    }
+    UnitFindings found;
+    if (task == SiteTask::Compare) {
+        CompareRequest request;
+        request.folder = folder;
+        request.recipesOnly = unit.recipesOnly;
+        request.mode = mode;
+        const CompareResult compared = runCompare(ctx, request);
+        if (const Comparison* comparison = compared.value()) {
+            found.comparison = *comparison;
+        }
+        found.recipes = folderRecipes(folder);
+        return {compared.outcome(), found};
+    }
+    if (!QDir().mkpath(folder)) {
+        return JobOutcome::failure(
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    BackupRequest request{folder, unit.recipesOnly, [](int) { return true; }, 99, mode};
+    request.keepUnchanged = true;
+    const BackupResult backup = runBackupWithChanges(ctx, request);
+    if (const BackupChange* change = backup.value()) {
+        found.change = *change;
+    }
+    found.recipes = folderRecipes(folder);
+    return {backup.outcome(), found};
+}
+
+} // namespace
+
+QString siteTaskText(SiteTask task)
+{
+    return task == SiteTask::Backup ? QStringLiteral("backup") : QStringLiteral("compare");
+}
+
+bool worthRetrying(FailureKind kind)
+{
+    return kind == FailureKind::NoAnswer || kind == FailureKind::PortFailed ||
+           kind == FailureKind::InUse;
+}
+
+// One unit's attempt: its line session and what it needs, for as long as the attempt runs.
+struct SiteRun::Running
+{
+    Running(const UnitLine& line, UserPrompts& prompts, const QString& configPath)
+        : clock(*line.clock), session(line.makePort, clock, prompts, runState(configPath))
+    {}
+
+    RunState& runState(const QString& configPath)
+    {
+        run.ConfigPath = configPath;
+        run.DecimalComma = usesDecimalComma(QLocale());
+        return run;
+    }
+
+    Clock& clock;
+    RunState run;
+    qint64 startMs = 0;
+    LineSession session; // last: ends before what it uses
+};
+
+SiteRun::SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor lineFor)
+    : site_(std::move(site)), options_(std::move(options)), configPath_(std::move(configPath)),
+      lineFor_(std::move(lineFor))
+{
+    options_.jobs = qMax(1, options_.jobs);
+    for (const SiteUnit& unit : std::as_const(site_.units)) {
+        if (options_.only.isEmpty() || options_.only.contains(unit.name, Qt::CaseInsensitive)) {
+            UnitReport report;
+            report.unit = unit;
+            report.folder = site_.unitFolder(unit, options_.root);
+            reports_.append(report);
+        }
+    }
+}
+
+SiteRun::~SiteRun()
+{
+    // Each session ends its job at once and waits for its thread.
+    sessions_.clear();
+}
+
+bool SiteRun::allWell() const
+{
+    for (const UnitReport& report : reports_) {
+        if (!report.succeeded() || (report.comparison && report.comparison->differences() > 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Result<void> SiteRun::start()
+{
+    for (const QString& name : std::as_const(options_.only)) {
+        const bool known = std::any_of(site_.units.cbegin(), site_.units.cend(),
+                                       [&](const SiteUnit& u) {
+                                           return u.name.compare(name, Qt::CaseInsensitive) == 0;
+                                       });
+        if (!known) {
+            return Failure{FailureKind::Usage,
+                           QStringLiteral("%1 has no unit \"%2\"").arg(site_.filePath, name)};
+        }
+    }
+    if (!QDir().mkpath(options_.root)) {
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("cannot make the folder %1")
+                           .arg(QDir::toNativeSeparators(options_.root))};
+    }
+    lock_ = std::make_unique<QLockFile>(siteLockPath(options_.root));
+    // A site run of many units takes long: only a holder that is gone makes the lock stale.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        const bool held = lock_->error() == QLockFile::LockFailedError;
+        lock_.reset();
+        if (held) {
+            return Failure{FailureKind::InUse, QStringLiteral("site in use")};
+        }
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("cannot lock the folder %1")
+                           .arg(QDir::toNativeSeparators(options_.root))};
+    }
+    startedAt_ = options_.wallClock();
+    for (int i = 0; i < reports_.size(); ++i) {
+        queue_.append(i);
+    }
+    startNext();
+    finishIfDone();
+    return {};
+}
+
+void SiteRun::startNext()
+{
+    while (!cancelled_ && int(sessions_.size()) < options_.jobs) {
+        if (queue_.isEmpty()) {
+            // A retry goes once every other unit has ended.
+            if (!sessions_.empty() || retries_.isEmpty()) {
+                return;
+            }
+            queue_ = std::exchange(retries_, {});
+        }
+        startUnit(queue_.takeFirst());
+    }
+}
+
+void SiteRun::startUnit(int index)
+{
+    UnitReport& report = reports_[index];
+    ++report.attempts;
+    static NoPrompts noPrompts;
+    auto running = std::make_unique<Running>(lineFor_(report.unit), noPrompts, configPath_);
+    LineSession& session = running->session;
+    connect(&session, &LineSession::jobEvent, this, [this, index](const JobEvent& e) {
+        if (const JobProgress* p = e.as<JobProgress>()) {
+            emit unitProgress(index, *p, e.atMs());
+        }
+    });
+    session.setAddress(report.unit.address);
+    if (!options_.traceDir.isEmpty()) {
+        const QString path = QDir(options_.traceDir).filePath(traceFileName(report.unit.name));
+        auto trace = std::make_unique<WireTrace>(path, options_.traceTitle);
+        if (const Result<void> begun = trace->begin(); !begun) {
+            report.outcome = JobOutcome::failure(
+                FailureKind::DiskWrite,
+                QStringLiteral("cannot write the trace %1: %2").arg(path, begun.text()));
+            emit unitStarted(index, running->clock.nowMs());
+            endUnit(index);
+            return;
+        }
+        session.setTrace(std::move(trace));
+    }
+    running->startMs = running->clock.nowMs();
+    const SiteTask task = options_.task;
+    const SiteUnit unit = report.unit;
+    const QString folder = report.folder;
+    const QString device = unit.address.device(configPath_);
+    const TransferMode mode =
+        (options_.fast || unit.fast) ? TransferMode::Fast : TransferMode::Paced;
+    const qint64 startMs = running->startMs;
+    sessions_.emplace(index, std::move(running));
+    emit unitStarted(index, startMs);
+    session.start<UnitResult>(
+        [=](JobContext& ctx) { return runUnit(ctx, task, unit, folder, device, mode); }, this,
+        [this, index](const UnitResult& result) {
+            UnitReport& r = reports_[index];
+            if (const UnitFindings* found = result.value()) {
+                r.change = found->change;
+                r.comparison = found->comparison;
+                r.recipes = found->recipes;
+            }
+            unitDone(index, result.outcome());
+        });
+}
+
+void SiteRun::unitDone(int index, const JobOutcome& outcome)
+{
+    UnitReport& report = reports_[index];
+    report.outcome = outcome;
+    if (const auto it = sessions_.find(index); it != sessions_.end()) {
+        report.ms += it->second->clock.nowMs() - it->second->startMs;
+        // Not from inside the session's own call: the session goes once that has returned.
+        std::shared_ptr<Running> ending(it->second.release());
+        sessions_.erase(it);
+        QMetaObject::invokeMethod(this, [ending] {}, Qt::QueuedConnection);
+    }
+    endUnit(index);
+}
+
+bool SiteRun::isFinal(const UnitReport& report) const
+{
+    const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
+    return !kind || cancelled_ || !worthRetrying(*kind) || report.attempts > site_.retries;
+}
+
+void SiteRun::endUnit(int index)
+{
+    UnitReport& report = reports_[index];
+    const bool final = isFinal(report);
+    if (final) {
+        (void)appendSiteLogRow(options_.root, options_.wallClock(), options_.task, report);
+    } else {
+        retries_.append(index);
+    }
+    emit unitEnded(index, final);
+    startNext();
+    finishIfDone();
+}
+
+void SiteRun::finishIfDone()
+{
+    if (finished_ || !sessions_.empty() || (!queue_.isEmpty() && !cancelled_) ||
+        (!retries_.isEmpty() && !cancelled_)) {
+        return;
+    }
+    // Units that never started, or waited for a retry, when the run was cancelled.
+    for (const int index : queue_ + retries_) {
+        UnitReport& report = reports_[index];
+        if (!report.outcome || report.outcome->succeeded() || report.attempts == 0) {
+            report.outcome =
+                JobOutcome::failure(FailureKind::Cancelled, QStringLiteral("not started"));
+        }
+        (void)appendSiteLogRow(options_.root, options_.wallClock(), options_.task, report);
+        emit unitEnded(index, true);
+    }
+    queue_.clear();
+    retries_.clear();
+    finished_ = true;
+    endedAt_ = options_.wallClock();
+    lock_.reset();
+    emit finished();
+}
+
+void SiteRun::cancel()
+{
+    cancelled_ = true;
+    for (auto& [index, running] : sessions_) {
+        running->session.requestCancel();
+    }
+    finishIfDone();
+}
+
+void SiteRun::interrupt()
+{
+    cancelled_ = true;
+    for (auto& [index, running] : sessions_) {
+        running->session.interrupt();
+    }
+    finishIfDone();
+}
+
+} // namespace zcv
