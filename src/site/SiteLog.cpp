@@ -21,7 +21,7 @@ QString csvCell(QString text)
     // Unit names and failure texts are the user's and the unit's: a cell that opens like a
     // formula is kept as text, so that a spreadsheet shows it rather than runs it.
     static const QString FormulaStarts = QStringLiteral("=+-@");
-    if (!text.isEmpty() && FormulaStarts.contains(text.front())) {
+    if (text.size() > 1 && FormulaStarts.contains(text.front())) {
         text.prepend(QLatin1Char('\''));
     }
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
@@ -65,6 +65,11 @@ QString unitChangesText(const UnitReport& report, SiteTask task)
     return report.succeeded() ? changeText(report.change) : QStringLiteral("-");
 }
 
+double unitSeconds(const UnitReport& report)
+{
+    return double(qRound64(double(report.ms) / 100.0)) / 10.0;
+}
+
 QByteArray csvRow(const QStringList& cells)
 {
     QStringList quoted;
@@ -74,15 +79,15 @@ QByteArray csvRow(const QStringList& cells)
     return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
 }
 
-Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, SiteTask task,
+Result<void> appendSiteLogRow(const QString& root, const QDateTime& time,
                               const UnitReport& report)
 {
     const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
     QByteArray bytes = csvRow({time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                report.unit.name, unitResultText(report),
                                kind ? failureKindName(*kind) : QString(),
-                               unitChangesText(report, task),
-                               QString::number(double(report.ms) / 1000.0, 'f', 1),
+                               unitChangesText(report, SiteTask::Backup),
+                               QString::number(unitSeconds(report), 'f', 1),
                                QString::number(report.attempts)});
     QFile file(siteLogPath(root));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {

@@ -20,12 +20,16 @@ QString unitResultText(const UnitReport& report);
 // run found none to give.
 QString unitChangesText(const UnitReport& report, SiteTask task);
 
+// The unit's run in seconds, to a tenth.
+double unitSeconds(const UnitReport& report);
+
 // The site log: a CSV file in the style of the mix log export (UTF-8 with a byte-order mark,
 // commas, CR LF, cells quoted as RFC 4180 asks), its header row written when it is made:
 //   time,unit,result,kind,changes,seconds,attempts
 // kind is the failure's kind ("no-answer"), empty after a success. Each row goes to the end of
 // the file in one write, so that a row is whole or missing. A failure is of kind DiskWrite.
-Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, SiteTask task,
+// Backups only: a compare writes nothing.
+Result<void> appendSiteLogRow(const QString& root, const QDateTime& time,
                               const UnitReport& report);
 
 // A row of the site log, by its header's names.

@@ -282,13 +282,21 @@ void SiteRun::endUnit(int index)
     UnitReport& report = reports_[index];
     const bool final = isFinal(report);
     if (final) {
-        (void)appendSiteLogRow(options_.root, options_.wallClock(), options_.task, report);
+        logRow(report);
     } else {
         retries_.append(index);
     }
     emit unitEnded(index, final);
     startNext();
     finishIfDone();
+}
+
+void SiteRun::logRow(const UnitReport& report)
+{
+    // A compare writes nothing.
+    if (options_.task == SiteTask::Backup) {
+        (void)appendSiteLogRow(options_.root, options_.wallClock(), report);
+    }
 }
 
 void SiteRun::finishIfDone()
@@ -304,7 +312,7 @@ void SiteRun::finishIfDone()
             report.outcome =
                 JobOutcome::failure(FailureKind::Cancelled, QStringLiteral("not started"));
         }
-        (void)appendSiteLogRow(options_.root, options_.wallClock(), options_.task, report);
+        logRow(report);
         emit unitEnded(index, true);
     }
     queue_.clear();

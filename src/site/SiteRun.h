@@ -111,6 +111,7 @@ private:
     void unitDone(int index, const JobOutcome& outcome);
     void endUnit(int index);
     bool isFinal(const UnitReport& report) const;
+    void logRow(const UnitReport& report);
     void finishIfDone();
 
     Site site_;

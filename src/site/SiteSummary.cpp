@@ -26,7 +26,7 @@ QByteArray siteSummaryJson(const SiteRun& run, int exitStatus)
             {QStringLiteral("text"), report.outcome ? report.outcome->text() : QString()},
             {QStringLiteral("recipes"), report.recipes},
             {QStringLiteral("changes"), unitChangesText(report, task)},
-            {QStringLiteral("seconds"), double(report.ms / 100) / 10.0},
+            {QStringLiteral("seconds"), unitSeconds(report)},
             {QStringLiteral("attempts"), report.attempts},
         });
     }

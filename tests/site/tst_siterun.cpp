@@ -1,0 +1,319 @@
+// A site run on the virtual clock: several units at once, each on a fake line of its own, with
+// their folders, the retries, the site log, the summary and "no change, no entry".
+
+#include "FakeSerialPort.h"
+#include "PortOnLine.h"
+#include "SimPeer.h"
+#include "VirtualClock.h"
+
+#include "backup/BackupFiles.h"
+#include "backup/BackupFolderLock.h"
+#include "backup/BackupHistory.h"
+#include "site/SiteLog.h"
+#include "site/SiteSummary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QDirIterator>
+
+#include <map>
+
+using namespace zcv;
+using namespace zcv::test;
+
+namespace {
+
+// A unit's far end: its own clock and fake line, and the virtual controller, or nothing that
+// answers when silent.
+struct UnitRig
+{
+    explicit UnitRig(int recipes, bool silent)
+    {
+        if (!silent) {
+            zsim::UnitOptions options;
+            options.state = zsim::UnitState::makeDefault(true, recipes);
+            peer = std::make_unique<SimPeer>(std::move(options));
+            port.setPeer(peer.get());
+        }
+        clock.addSource(&port);
+    }
+
+    VirtualClock clock;
+    FakeSerialPort port{clock};
+    PortThreads threads;
+    std::unique_ptr<SimPeer> peer;
+};
+
+// Three units of a site: "Fine" answers, "Silent" never does, "Locked" answers but another
+// program may hold its folder.
+struct SiteBench
+{
+    SiteBench()
+    {
+        site.name = QStringLiteral("Plant North");
+        site.filePath = root.filePath(QStringLiteral("site.ini"));
+        site.folder = root.path();
+        site.retries = 1;
+        addUnit(QStringLiteral("Fine"), 3, false);
+        addUnit(QStringLiteral("Silent"), 3, true);
+        addUnit(QStringLiteral("Locked"), 2, false);
+    }
+
+    void addUnit(const QString& name, int recipes, bool silent)
+    {
+        SiteUnit unit;
+        unit.name = name;
+        unit.port = QStringLiteral("/dev/fake-") + name;
+        unit.address = PortAddress::path(unit.port);
+        unit.folder = name;
+        site.units.append(unit);
+        rigs.try_emplace(name, recipes, silent);
+    }
+
+    UnitRig& rig(const QString& name) { return rigs.at(name); }
+
+    SiteRun::LineFor lineFor()
+    {
+        return [this](const SiteUnit& unit) {
+            UnitRig& r = rig(unit.name);
+            return SiteRun::UnitLine{portOnLine(r.port, &r.threads), &r.clock};
+        };
+    }
+
+    SiteRunOptions options(SiteTask task) const
+    {
+        SiteRunOptions o;
+        o.task = task;
+        o.root = root.path();
+        o.fast = true;
+        return o;
+    }
+
+    QString folder(const QString& unit) const { return root.filePath(unit); }
+
+    // Runs the site to its end; false when it did not start or did not end.
+    bool run(SiteTask task = SiteTask::Backup)
+    {
+        last = std::make_unique<SiteRun>(site, options(task), QString(), lineFor());
+        QSignalSpy finished(last.get(), &SiteRun::finished);
+        if (!last->start()) {
+            return false;
+        }
+        return last->isFinished() || finished.wait(60000);
+    }
+
+    const UnitReport& report(const QString& unit) const
+    {
+        for (const UnitReport& r : last->reports()) {
+            if (r.unit.name == unit) {
+                return r;
+            }
+        }
+        qFatal("no report of %s", qPrintable(unit));
+    }
+
+    QTemporaryDir root;
+    Site site;
+    std::map<QString, UnitRig> rigs;
+    std::unique_ptr<SiteRun> last;
+};
+
+// Every file below folder with its size and modification time, to show that nothing changed.
+QStringList snapshotOf(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files.append(QStringLiteral("%1 %2 %3")
+                         .arg(info.filePath())
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    files.sort();
+    return files;
+}
+
+QStringList logLines(const QString& root, const QString& column)
+{
+    QStringList cells;
+    for (const SiteLogRow& row : readSiteLog(root)) {
+        cells.append(row.value(QStringLiteral("unit")) + QLatin1Char(' ') + row.value(column));
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestSiteRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unitsRunAtOnceAndFailuresAreTriedAgain()
+    {
+        SiteBench b;
+        BackupFolderLock other(b.folder(QStringLiteral("Locked")));
+        QVERIFY(QDir().mkpath(b.folder(QStringLiteral("Locked"))));
+        QCOMPARE(other.tryLock(), BackupFolderLock::Attempt::Locked);
+        QVERIFY(b.run());
+
+        const UnitReport& fine = b.report(QStringLiteral("Fine"));
+        QVERIFY2(fine.succeeded(), qPrintable(fine.outcome->text()));
+        QCOMPARE(fine.attempts, 1);
+        QCOMPARE(fine.recipes, QStringLiteral("1-3"));
+        QCOMPARE(fine.change.kind, BackupChange::Kind::First);
+        QVERIFY(QFile::exists(backupFilePath(b.folder(QStringLiteral("Fine")), SystemFileName)));
+        QVERIFY(QFile::exists(backupFilePath(b.folder(QStringLiteral("Fine")), RecipeFileName)));
+
+        const UnitReport& silent = b.report(QStringLiteral("Silent"));
+        QCOMPARE(silent.outcome->kind(), FailureKind::NoAnswer);
+        QCOMPARE(silent.attempts, 2);
+        const UnitReport& locked = b.report(QStringLiteral("Locked"));
+        QCOMPARE(locked.outcome->kind(), FailureKind::InUse);
+        QVERIFY2(locked.outcome->text().contains(QStringLiteral("in use")),
+                 qPrintable(locked.outcome->text()));
+        QCOMPARE(locked.attempts, 2);
+        // Neither failed unit left a file behind it.
+        QCOMPARE(QDir(b.folder(QStringLiteral("Silent"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{});
+        QVERIFY(!b.last->allWell());
+
+        // The log: a row per unit as it ended for good, the header once.
+        const QList<SiteLogRow> rows = readSiteLog(b.root.path());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.first().keys().size(), 7);
+        QCOMPARE(logLines(b.root.path(), QStringLiteral("kind")).mid(0, 1),
+                 QStringList{QStringLiteral("Fine ")});
+        QVERIFY(logLines(b.root.path(), QStringLiteral("kind"))
+                    .contains(QStringLiteral("Silent no-answer")));
+        QVERIFY(logLines(b.root.path(), QStringLiteral("attempts"))
+                    .contains(QStringLiteral("Locked 2")));
+
+        const QJsonObject summary = QJsonDocument::fromJson(siteSummaryJson(*b.last, 1)).object();
+        QCOMPARE(summary.value(QStringLiteral("site")).toString(), QStringLiteral("Plant North"));
+        QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), 1);
+        const QJsonArray units = summary.value(QStringLiteral("units")).toArray();
+        QCOMPARE(units.size(), 3);
+        const QJsonObject first = units.at(0).toObject();
+        QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Fine"));
+        QCOMPARE(first.value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+        QCOMPARE(first.value(QStringLiteral("changes")).toString(), QStringLiteral("first"));
+        QCOMPARE(first.value(QStringLiteral("recipes")).toString(), QStringLiteral("1-3"));
+        QCOMPARE(units.at(1).toObject().value(QStringLiteral("kind")).toString(),
+                 QStringLiteral("no-answer"));
+        QCOMPARE(units.at(2).toObject().value(QStringLiteral("attempts")).toInt(), 2);
+    }
+
+    void theSiteLockKeepsASecondRunOff()
+    {
+        SiteBench b;
+        QLockFile holder(siteLockPath(b.root.path()));
+        QVERIFY(holder.tryLock(0));
+        SiteRun run(b.site, b.options(SiteTask::Backup), {},
+                    [](const SiteUnit&) -> SiteRun::UnitLine { qFatal("a unit started"); });
+        const Result<void> started = run.start();
+        QVERIFY(!started);
+        QCOMPARE(started.kind(), FailureKind::InUse);
+        QCOMPARE(started.text(), QStringLiteral("site in use"));
+    }
+
+    // What a second backup says of each unit, and what it leaves in the folder.
+    void changesAgainstTheCurrentPair_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing changed") << QString() << QStringLiteral("none");
+        QTest::newRow("one value") << QStringLiteral("value") << QStringLiteral("1");
+        QTest::newRow("a recipe more") << QStringLiteral("recipe") << QStringLiteral("1");
+        QTest::newRow("identification") << QStringLiteral("ident") << QStringLiteral("1");
+    }
+    void changesAgainstTheCurrentPair()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        SiteBench b;
+        b.site.units = {b.site.units.first()};
+        QVERIFY(b.run());
+        const QString folder = b.folder(QStringLiteral("Fine"));
+        const QStringList before = snapshotOf(folder);
+
+        zsim::UnitState& unit = b.rig(QStringLiteral("Fine")).peer->unit().state();
+        if (change == QLatin1String("value")) {
+            unit.recipes[1][unit.recipes[1].firstKey()] = "77";
+        } else if (change == QLatin1String("recipe")) {
+            unit.recipes.append(unit.recipes.first());
+        } else if (change == QLatin1String("ident")) {
+            unit.ident += " B";
+        }
+        QVERIFY(b.run());
+        const UnitReport& report = b.report(QStringLiteral("Fine"));
+        QVERIFY2(report.succeeded(), qPrintable(report.outcome->text()));
+        QCOMPARE(unitChangesText(report, SiteTask::Backup), expected);
+        const QList<HistoryEntry> history = readHistory(folder);
+        if (change.isEmpty()) {
+            // No entry, no new file: the folder is as the first run left it.
+            QCOMPARE(snapshotOf(folder), before);
+            QVERIFY(history.isEmpty());
+        } else {
+            QCOMPARE(history.size(), 1);
+            QCOMPARE(history.first().kind, HistoryKind::Replaced);
+        }
+        QCOMPARE(logLines(b.root.path(), QStringLiteral("changes")),
+                 (QStringList{QStringLiteral("Fine first"), QStringLiteral("Fine ") + expected}));
+    }
+
+    void aCompareCountsEachUnitsDifferences()
+    {
+        SiteBench b;
+        b.site.units = {b.site.units.first()};
+        QVERIFY(b.run());
+        zsim::UnitState& unit = b.rig(QStringLiteral("Fine")).peer->unit().state();
+        unit.recipes[0][unit.recipes[0].firstKey()] = "77";
+        const QStringList before = snapshotOf(b.root.path());
+        QVERIFY(b.run(SiteTask::Compare));
+        const UnitReport& report = b.report(QStringLiteral("Fine"));
+        QVERIFY(report.comparison);
+        QCOMPARE(report.comparison->differences(), 1);
+        QVERIFY(!b.last->allWell());
+        // A compare writes nothing, not even the log.
+        QCOMPARE(snapshotOf(b.root.path()), before);
+    }
+
+    void cancelStopsEveryUnitAndKeepsEachFolderWhole()
+    {
+        SiteBench b;
+        b.site.units.removeAt(1); // a silent unit may have failed before the Cancel
+        SiteRunOptions options = b.options(SiteTask::Backup);
+        options.fast = false;
+        SiteRun run(b.site, options, {}, b.lineFor());
+        QSignalSpy finished(&run, &SiteRun::finished);
+        // Cancel once the answering unit has read a few values.
+        connect(&run, &SiteRun::unitProgress, &run,
+                [&run](int, const JobProgress& p, qint64) {
+                    if (p.done >= 5) {
+                        run.cancel();
+                    }
+                });
+        QVERIFY(run.start());
+        QVERIFY(run.isFinished() || finished.wait(60000));
+        for (const UnitReport& report : run.reports()) {
+            QCOMPARE(report.outcome->kind(), FailureKind::Cancelled);
+            QCOMPARE(report.attempts, 1);
+            // No new file beside a pair: what was read went into an entry of its own.
+            const QStringList names = QDir(report.folder).entryList(QDir::Files | QDir::Hidden);
+            QVERIFY2(names.filter(QStringLiteral(".new")).isEmpty(), qPrintable(names.join(' ')));
+        }
+        QCOMPARE(readSiteLog(b.root.path()).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSiteRun)
+#include "tst_siterun.moc"
