@@ -82,8 +82,7 @@ SiteRunOptions runOptions(const SubcommandParser& parser, const Site& site, Site
 
 // Runs the site in the event loop, a terminal showing it; Ctrl+C cancels every unit (a second
 // one ends zcv at once). The exit status once it has ended.
-int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env,
-            const QString& jsonFile)
+int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const QString& jsonFile)
 {
     if (!env.options.traceFile.isEmpty()) {
         throw UsageError(QStringLiteral("a site run traces each unit into a file of its own: "
@@ -111,10 +110,9 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env,
     QEventLoop loop;
     QObject::connect(&run, &SiteRun::unitStarted, &loop,
                      [&](int index, qint64 atMs) { terminal.started(index, atMs); });
-    QObject::connect(&run, &SiteRun::unitProgress, &loop,
-                     [&](int index, const JobProgress& p, qint64 atMs) {
-                         terminal.progress(index, p, atMs);
-                     });
+    QObject::connect(
+        &run, &SiteRun::unitProgress, &loop,
+        [&](int index, const JobProgress& p, qint64 atMs) { terminal.progress(index, p, atMs); });
     QObject::connect(&run, &SiteRun::unitEnded, &loop,
                      [&](int index, bool final) { terminal.ended(index, final); });
     QObject::connect(&run, &SiteRun::finished, &loop, &QEventLoop::quit);
@@ -219,15 +217,17 @@ int runSiteHistoryCommand(const Subcommand& command, const QStringList& argument
     }
     QList<QStringList> rows{{QStringLiteral("UNIT"), QStringLiteral("BACKUP"),
                              QStringLiteral("LAST RUN"), QStringLiteral("RESULT")}};
-    const auto cell = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    const auto cell = [](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("-") : text;
+    };
     for (const SiteUnit& unit : site->units) {
         const QFileInfo pair(backupFilePath(site->unitFolder(unit, root), RecipeFileName));
         const SiteLogRow row = last.value(unit.name);
-        rows.append({unit.name,
-                     pair.exists() ? pair.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                   : QStringLiteral("-"),
-                     cell(row.value(QStringLiteral("time"))),
-                     cell(row.value(QStringLiteral("result")))});
+        rows.append(
+            {unit.name,
+             pair.exists() ? pair.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                           : QStringLiteral("-"),
+             cell(row.value(QStringLiteral("time"))), cell(row.value(QStringLiteral("result")))});
     }
     for (const QString& line : alignedRows(rows)) {
         env.console.print(line);

@@ -79,27 +79,27 @@ QByteArray csvRow(const QStringList& cells)
     return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
 }
 
-Result<void> appendSiteLogRow(const QString& root, const QDateTime& time,
-                              const UnitReport& report)
+Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, const UnitReport& report)
 {
     const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
-    QByteArray bytes = csvRow({time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                               report.unit.name, unitResultText(report),
-                               kind ? failureKindName(*kind) : QString(),
-                               unitChangesText(report, SiteTask::Backup),
-                               QString::number(unitSeconds(report), 'f', 1),
-                               QString::number(report.attempts)});
+    QByteArray bytes =
+        csvRow({time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), report.unit.name,
+                unitResultText(report), kind ? failureKindName(*kind) : QString(),
+                unitChangesText(report, SiteTask::Backup),
+                QString::number(unitSeconds(report), 'f', 1), QString::number(report.attempts)});
     QFile file(siteLogPath(root));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot write %1: %2")
-                                                   .arg(file.fileName(), file.errorString())};
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
     }
     if (file.size() == 0) {
         bytes.prepend(ByteOrderMark + csvRow(LogColumns));
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot write %1: %2")
-                                                   .arg(file.fileName(), file.errorString())};
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
     }
     return {};
 }
@@ -115,7 +115,8 @@ QList<QStringList> readCsvRows(const QByteArray& bytes)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('"')) {
                 cell += c;
                 ++i;
             } else if (c == QLatin1Char('"')) {
@@ -130,7 +131,8 @@ QList<QStringList> readCsvRows(const QByteArray& bytes)
             row.append(std::exchange(cell, {}));
             inCell = true;
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n')) {
                 ++i;
             }
             row.append(std::exchange(cell, {}));

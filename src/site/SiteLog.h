@@ -29,8 +29,7 @@ double unitSeconds(const UnitReport& report);
 // kind is the failure's kind ("no-answer"), empty after a success. Each row goes to the end of
 // the file in one write, so that a row is whole or missing. A failure is of kind DiskWrite.
 // Backups only: a compare writes nothing.
-Result<void> appendSiteLogRow(const QString& root, const QDateTime& time,
-                              const UnitReport& report);
+Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, const UnitReport& report);
 
 // A row of the site log, by its header's names.
 using SiteLogRow = QMap<QString, QString>;

@@ -4,10 +4,10 @@
 
 #include "app/Locale.h"
 #include "app/PortAdvice.h"
-#include "backup/BackupHistory.h"
-#include "backup/BackupJob.h"
 #include "backup/BackupFileValues.h"
 #include "backup/BackupFiles.h"
+#include "backup/BackupHistory.h"
+#include "backup/BackupJob.h"
 #include "backup/CompareJob.h"
 #include "link/WireTrace.h"
 
@@ -45,8 +45,8 @@ QString traceFileName(const QString& unit)
 {
     QString name;
     for (const QChar c : unit) {
-        const bool plain = c.isLetterOrNumber() || c == QLatin1Char(' ') ||
-                           c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        const bool plain = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+                           c == QLatin1Char('_') || c == QLatin1Char('.');
         name += plain ? c : QLatin1Char('_');
     }
     if (name.startsWith(QLatin1Char('.'))) {
@@ -158,19 +158,18 @@ bool SiteRun::allWell() const
 Result<void> SiteRun::start()
 {
     for (const QString& name : std::as_const(options_.only)) {
-        const bool known = std::any_of(site_.units.cbegin(), site_.units.cend(),
-                                       [&](const SiteUnit& u) {
-                                           return u.name.compare(name, Qt::CaseInsensitive) == 0;
-                                       });
+        const bool known =
+            std::any_of(site_.units.cbegin(), site_.units.cend(), [&](const SiteUnit& u) {
+                return u.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (!known) {
             return Failure{FailureKind::Usage,
                            QStringLiteral("%1 has no unit \"%2\"").arg(site_.filePath, name)};
         }
     }
     if (!QDir().mkpath(options_.root)) {
-        return Failure{FailureKind::DiskWrite,
-                       QStringLiteral("cannot make the folder %1")
-                           .arg(QDir::toNativeSeparators(options_.root))};
+        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot make the folder %1")
+                                                   .arg(QDir::toNativeSeparators(options_.root))};
     }
     lock_ = std::make_unique<QLockFile>(siteLockPath(options_.root));
     // A site run of many units takes long: only a holder that is gone makes the lock stale.
@@ -181,9 +180,8 @@ Result<void> SiteRun::start()
         if (held) {
             return Failure{FailureKind::InUse, QStringLiteral("site in use")};
         }
-        return Failure{FailureKind::DiskWrite,
-                       QStringLiteral("cannot lock the folder %1")
-                           .arg(QDir::toNativeSeparators(options_.root))};
+        return Failure{FailureKind::DiskWrite, QStringLiteral("cannot lock the folder %1")
+                                                   .arg(QDir::toNativeSeparators(options_.root))};
     }
     startedAt_ = options_.wallClock();
     for (int i = 0; i < reports_.size(); ++i) {
@@ -266,7 +264,8 @@ void SiteRun::unitDone(int index, const JobOutcome& outcome)
         // Not from inside the session's own call: the session goes once that has returned.
         std::shared_ptr<Running> ending(it->second.release());
         sessions_.erase(it);
-        QMetaObject::invokeMethod(this, [ending] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [ending] {}, Qt::QueuedConnection);
     }
     endUnit(index);
 }

@@ -25,12 +25,12 @@ QString siteTaskText(SiteTask task);
 struct SiteRunOptions
 {
     SiteTask task = SiteTask::Backup;
-    QString root;             // the units' folders go below it; the site lock and log are here
-    int jobs = 8;             // units at once
-    bool fast = false;        // every unit fast, whatever the file says
-    QStringList only;         // these units (by name, as the file writes them); empty for all
-    QString traceDir;         // one wire trace per unit there, when given
-    QString traceTitle;       // the head of each trace
+    QString root;       // the units' folders go below it; the site lock and log are here
+    int jobs = 8;       // units at once
+    bool fast = false;  // every unit fast, whatever the file says
+    QStringList only;   // these units (by name, as the file writes them); empty for all
+    QString traceDir;   // one wire trace per unit there, when given
+    QString traceTitle; // the head of each trace
     std::function<QDateTime()> wallClock = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -296,12 +296,11 @@ private slots:
         SiteRun run(b.site, options, {}, b.lineFor());
         QSignalSpy finished(&run, &SiteRun::finished);
         // Cancel once the answering unit has read a few values.
-        connect(&run, &SiteRun::unitProgress, &run,
-                [&run](int, const JobProgress& p, qint64) {
-                    if (p.done >= 5) {
-                        run.cancel();
-                    }
-                });
+        connect(&run, &SiteRun::unitProgress, &run, [&run](int, const JobProgress& p, qint64) {
+            if (p.done >= 5) {
+                run.cancel();
+            }
+        });
         QVERIFY(run.start());
         QVERIFY(run.isFinished() || finished.wait(60000));
         for (const UnitReport& report : run.reports()) {
