@@ -2,6 +2,7 @@
 
 #include "Subcommand.h"
 #include "SubcommandParser.h"
+#include "TextTable.h"
 
 #include "backup/HistoryListing.h"
 
@@ -26,18 +27,8 @@ int runHistoryCommand(const Subcommand& command, const QStringList& arguments, C
     QList<QStringList> rows{{QStringLiteral("ENTRY"), QStringLiteral("KIND"),
                              QStringLiteral("UNIT"), QStringLiteral("RECIPES")}};
     rows.append(listing->rows);
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            widths[i] = qMax(widths[i], row[i].size());
-        }
-    }
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            cells.append(i + 1 < row.size() ? row[i].leftJustified(widths[i]) : row[i]);
-        }
-        env.console.print(cells.join(QStringLiteral("  ")));
+    for (const QString& line : alignedRows(rows)) {
+        env.console.print(line);
     }
     if (const Result<void>& settled = listing->settled; !settled) {
         env.console.error(QStringLiteral("zcv: %1").arg(settled.text()));

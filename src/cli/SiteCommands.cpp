@@ -8,6 +8,7 @@
 #include "SiteTerminal.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
+#include "TextTable.h"
 
 #include "backup/BackupFiles.h"
 #include "link/AddressedPort.h"

@@ -36,7 +36,5 @@ private:
 
 // The table at a site run's end: UNIT, RESULT, RECIPES, CHANGES, TIME.
 QList<QStringList> siteTable(const SiteRun& run);
-// Rows with their columns padded to a common width, two blanks between them.
-QStringList alignedRows(const QList<QStringList>& rows);
 
 } // namespace zcv::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+namespace zcv::cli {
+
+// A table's rows as lines, each column padded to its widest cell, two blanks between columns;
+// the last cell of a row is not padded.
+QStringList alignedRows(const QList<QStringList>& rows);
+
+} // namespace zcv::cli
