@@ -212,6 +212,37 @@ private slots:
         QCOMPARE(units.at(2).toObject().value(QStringLiteral("attempts")).toInt(), 2);
     }
 
+    // What a unit's name or a failure's text may hold comes back from the log as it went in; a
+    // cell that opens like a formula is kept as text.
+    void logCellsComeBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("plain") << "Mixer 1"
+                               << "Mixer 1";
+        QTest::newRow("comma") << "Error - no response, retried"
+                               << "Error - no response, retried";
+        QTest::newRow("quotes") << "the \"old\" one"
+                                << "the \"old\" one";
+        QTest::newRow("line end") << "two\r\nlines"
+                                  << "two\r\nlines";
+        QTest::newRow("formula") << "=HYPERLINK(1)"
+                                 << "'=HYPERLINK(1)";
+        QTest::newRow("a dash") << "-"
+                                << "-";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void logCellsComeBackAsWritten()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, readBack);
+        const QByteArray two = csvRow({cell, QStringLiteral("x")}) + csvRow({QStringLiteral("y")});
+        const QList<QStringList> rows = readCsvRows(two);
+        QCOMPARE(rows,
+                 (QList<QStringList>{{readBack, QStringLiteral("x")}, {QStringLiteral("y")}}));
+    }
+
     void theSiteLockKeepsASecondRunOff()
     {
         SiteBench b;
