@@ -81,6 +81,25 @@ SiteRunOptions runOptions(const SubcommandParser& parser, const Site& site, Site
     return options;
 }
 
+// Without a settings file (the nightly service's user has none) a COM number names no device:
+// the run is refused before anything starts rather than opening some default device.
+void refuseUnmappedComNumbers(const Site& site, const QStringList& only, const QString& configPath)
+{
+    if (QFileInfo::exists(configPath)) {
+        return;
+    }
+    for (const SiteUnit& unit : site.units) {
+        if (!unit.address.isPath() &&
+            (only.isEmpty() || only.contains(unit.name, Qt::CaseInsensitive))) {
+            throw UsageError(QStringLiteral("%1:%2: COM%3 has no mapping; give a device path or "
+                                            "an address")
+                                 .arg(site.filePath)
+                                 .arg(unit.line)
+                                 .arg(unit.address.comNumber));
+        }
+    }
+}
+
 // Runs the site in the event loop, a terminal showing it; Ctrl+C cancels every unit (a second
 // one ends zcv at once). The exit status once it has ended.
 int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const QString& jsonFile)
@@ -93,6 +112,7 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
         env.console.error(QStringLiteral("zcv: cannot make the folder %1").arg(options.traceDir));
         return ExitJobFailed;
     }
+    refuseUnmappedComNumbers(site, options.only, env.configPath);
     options.traceTitle = wireTraceTitle();
     std::deque<EventLoopClock> clocks; // one per unit, so that no two threads share one
     const SiteRun::LineFor lineFor = [&](const SiteUnit&) -> SiteRun::UnitLine {

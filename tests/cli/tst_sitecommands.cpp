@@ -169,6 +169,32 @@ private slots:
         }
     }
 
+    // Without a settings file, as under the nightly service's user, a COM number names no
+    // device; with one that maps it, the unit runs on the mapped device.
+    void comNumbersNeedTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        const QString zcv = dir.filePath("zcv");
+        QVERIFY(QFile::copy(zcvProgram(), zcv));
+        const QString file = dir.filePath("site.ini");
+        writeFile(file, "[Site]\nRetries=0\n\n[Mixer 1]\nPort=3\n");
+
+        const Run refused = runProgram(zcv, {"site", "backup", file, "--fast"});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(
+            refused.err.startsWith("zcv: " + file +
+                                   ":4: COM3 has no mapping; give a device path or an address\n"),
+            qPrintable(refused.err));
+        QVERIFY(!QFile::exists(dir.filePath("config.ini")));
+
+        SimProcess sim({"--recipes", "1"});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        writeFile(dir.filePath("config.ini"), "[Ports]\nCOM3=" + sim.devicePath().toUtf8() + "\n");
+        const Run mapped = runProgram(zcv, {"site", "backup", file, "--fast"});
+        QCOMPARE(mapped.exitCode, 0);
+        QVERIFY(QFile::exists(dir.filePath("Mixer 1/Recipes.ZC5")));
+    }
+
     void refusedSiteFiles()
     {
         QTemporaryDir dir;
