@@ -130,6 +130,14 @@ install(FILES ${ZCV_PACKAGE_DIR}/copyright ${ZCV_PACKAGE_OUT}/changelog.gz
 install(FILES ${ZCV_PACKAGE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME ${ZCV_PACKAGE_NAME})
 
+# The nightly site backup: its systemd units (templates, disabled until an instance is
+# enabled) where Debian 12 keeps the units of packages, and the maintainer scripts that make its
+# user.
+set(ZCV_SYSTEMD_UNIT_DIR /lib/systemd/system CACHE PATH "Where the package's systemd units go")
+install(FILES "${ZCV_PACKAGE_DIR}/systemd/zcv-site-backup@.service"
+              "${ZCV_PACKAGE_DIR}/systemd/zcv-site-backup@.timer"
+        DESTINATION ${ZCV_SYSTEMD_UNIT_DIR})
+
 # After cpack's strip: the compiler's notes too, as Debian's own packages leave them out.
 find_program(STRIP_PROGRAM strip REQUIRED)
 install(CODE "
@@ -154,6 +162,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZCV_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# adduser: the maintainer scripts make the site backup's user with it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZCV_PACKAGE_DIR}/postinst ${ZCV_PACKAGE_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "service utility for the Zelto-Control V moisture controller
@@ -161,6 +172,7 @@ The service utility for the Zelto-Control V, a controller that measures
 moisture and doses water into concrete mixes. Over a serial line it backs up
 and restores the controller's recipes and system parameters, downloads its
 mix log, upgrades its firmware and turns backup files into readable reports.
+Every unit of a plant can be backed up at once, every night by a systemd timer.
 
 The package holds the desktop program ZeltoControlVUtility, the same jobs on
 the command line (zcv) and a virtual controller on a pseudo-terminal
