@@ -4,7 +4,11 @@
 # metainfo, reads `man zcv`, then as an unprivileged user (uid 65534, with a home of its own)
 # asks the programs for their version, starts the window offscreen, maps a port to zcv-sim,
 # checks that the choice is kept in that user's configuration folder and that a job runs on
-# it, and removes the package again. Not part of the test suite: it changes the system.
+# it. Then the nightly site backup: its systemd units where they belong, each verified, their
+# exposure figure, the user zcv-site the maintainer scripts made, and the service's own command
+# line, as its unit gives it, run as that user against zcv-sim with a temporary state folder;
+# a COM number refused there. Last it removes and purges the package, which must keep the site
+# backups and their user. Not part of the test suite: it changes the system.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -13,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "package-check.sh installs the package system-wide: run it as root." >&2
     exit 1
 fi
-ensure_packages lintian help2man desktop-file-utils appstream man-db
+ensure_packages lintian help2man desktop-file-utils appstream man-db systemd adduser
 
 PACKAGE=zeltocontrolvutility
 USER_ID=65534 # nobody
@@ -22,6 +26,11 @@ chmod 0755 "$WORK"
 SIM_PID=
 GUI_PID=
 INSTALLED=0
+UNIT_DIR=/lib/systemd/system
+SITES=/etc/zeltocontrolvutility/sites
+CHECK_SITE="Package Check" # a blank, as instance names may hold, escaped by systemd-escape
+KEPT_STATE=/var/lib/zeltocontrolvutility/package-check
+SITE_USER_BEFORE=$(getent passwd zcv-site || true)
 
 cleanup() {
     local pid
@@ -31,6 +40,13 @@ cleanup() {
     done
     if [ "$INSTALLED" = 1 ]; then
         apt-get remove -y -q "$PACKAGE" >/dev/null 2>&1 || true
+    fi
+    # What the check itself left: its site files and state, and the user when it made it.
+    rm -f "$SITES/$CHECK_SITE.ini" "$SITES/$CHECK_SITE COM.ini"
+    rm -rf "$KEPT_STATE"
+    rmdir "$SITES" /etc/zeltocontrolvutility /var/lib/zeltocontrolvutility 2>/dev/null || true
+    if [ -z "$SITE_USER_BEFORE" ] && getent passwd zcv-site >/dev/null; then
+        deluser --system zcv-site >/dev/null 2>&1 || true
     fi
     rm -rf "$WORK"
 }
@@ -160,6 +176,73 @@ kill "$SIM_PID" 2>/dev/null || true
 wait "$SIM_PID" 2>/dev/null || true
 SIM_PID=
 
+step "The nightly site backup: units, user and hardening"
+for unit in zcv-site-backup@.service zcv-site-backup@.timer; do
+    dpkg -L "$PACKAGE" | grep -qxF "$UNIT_DIR/$unit" || fail "$unit is not in $UNIT_DIR"
+done
+echo "units: $UNIT_DIR/zcv-site-backup@.service, $UNIT_DIR/zcv-site-backup@.timer"
+instance=$(systemd-escape "$CHECK_SITE")
+verified=$(systemd-analyze verify "zcv-site-backup@$instance.service" \
+    "zcv-site-backup@$instance.timer" 2>&1) || fail "systemd-analyze verify: $verified"
+[ -z "$verified" ] || fail "systemd-analyze verify: $verified"
+echo "systemd-analyze verify zcv-site-backup@$instance.service and .timer: nothing to say"
+systemd-analyze security --offline=true "zcv-site-backup@$instance.service" | tail -n 1
+getent passwd zcv-site >/dev/null || fail "the package made no user zcv-site"
+id -nG zcv-site | tr ' ' '\n' | grep -qx dialout || fail "zcv-site is not in the group dialout"
+[ -d "$SITES" ] || fail "$SITES is missing"
+echo "user: $(id zcv-site)"
+
+step "The service's command line, as zcv-site, against zcv-sim"
+# What systemd would run: ExecStart of the unit with the instance's specifiers and the state
+# folder put in; the state folder as StateDirectory= and StateDirectoryMode= make it.
+as_site_user() {
+    setpriv --reuid=zcv-site --regid=zcv-site --init-groups \
+        env -i HOME=/nonexistent PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
+}
+SITE_WORK=$WORK/site
+STATE=$WORK/state/$instance
+install -d -o zcv-site -g zcv-site -m 0750 "$SITE_WORK" "$WORK/state" "$STATE"
+as_site_user zcv-sim --recipes 3 --link "$SITE_WORK/ttyUnit1" >"$WORK/site-sim.log" 2>&1 &
+SIM_PID=$!
+for _ in $(seq 50); do
+    [ -e "$SITE_WORK/ttyUnit1" ] && break
+    sleep 0.1
+done
+[ -e "$SITE_WORK/ttyUnit1" ] || fail "zcv-sim made no device: $(cat "$WORK/site-sim.log")"
+printf '[Site]\nName=%s\n\n[Unit 1]\nPort=%s\n' "$CHECK_SITE" "$SITE_WORK/ttyUnit1" \
+    >"$SITES/$CHECK_SITE.ini"
+exec_start=$(sed -n 's/^ExecStart=//p' "$UNIT_DIR/zcv-site-backup@.service")
+exec_start=${exec_start//%I/$CHECK_SITE}
+exec_start=${exec_start//%i/$instance}
+exec_start=${exec_start//\$\{STATE_DIRECTORY\}/$STATE}
+echo "ExecStart: $exec_start"
+eval "set -- $exec_start"
+as_site_user "$@" >"$WORK/service.out" 2>&1 || fail "the service's command failed: $(cat "$WORK/service.out")"
+cat "$WORK/service.out"
+for file in "Unit 1/System.ZC5" "Unit 1/Recipes.ZC5" last-run.json site-log.csv; do
+    [ -f "$STATE/$file" ] || fail "no $file in the state folder"
+done
+grep -q '"exitStatus": 0' "$STATE/last-run.json" || fail "last-run.json: $(cat "$STATE/last-run.json")"
+[ "$(stat -c %U:%G "$STATE/Unit 1/Recipes.ZC5")" = zcv-site:zcv-site ] ||
+    fail "the backup is not zcv-site's"
+echo "backed up into $STATE, with last-run.json and site-log.csv"
+kill "$SIM_PID" 2>/dev/null || true
+wait "$SIM_PID" 2>/dev/null || true
+SIM_PID=
+
+step "A COM number under the service is refused"
+printf '[Site]\n\n[Unit 1]\nPort=3\n' >"$SITES/$CHECK_SITE COM.ini"
+status=0
+as_site_user zcv site backup "$SITES/$CHECK_SITE COM.ini" --dir "$STATE" >"$WORK/com.out" 2>&1 ||
+    status=$?
+[ "$status" = 2 ] || fail "exit $status for a COM number: $(cat "$WORK/com.out")"
+grep -qF "COM3 has no mapping; give a device path or an address" "$WORK/com.out" ||
+    fail "no clear error for a COM number: $(cat "$WORK/com.out")"
+head -n 1 "$WORK/com.out"
+# Kept where the service keeps its backups, to see that a purge leaves them.
+mkdir -p "$(dirname "$KEPT_STATE")"
+cp -a "$STATE" "$KEPT_STATE"
+
 step "Remove with apt-get remove"
 files=$(dpkg -L "$PACKAGE" | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 apt-get remove -y -q "$PACKAGE"
@@ -169,5 +252,11 @@ status=$(dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null || echo n
 left=$(for f in $files; do [ ! -e "$f" ] || echo "$f"; done)
 [ -z "$left" ] || fail "left behind: $left"
 [ ! -e "/usr/share/$PACKAGE" ] || fail "/usr/share/$PACKAGE is left behind"
+
+step "Purge: the site backups and their user stay"
+dpkg --purge "$PACKAGE"
+[ -f "$KEPT_STATE/Unit 1/Recipes.ZC5" ] || fail "the purge took the site backups"
+getent passwd zcv-site >/dev/null || fail "the purge took the user zcv-site"
+echo "$KEPT_STATE and the user zcv-site are still there"
 
 step "Package check passed: $(basename "$deb")"
