@@ -117,6 +117,9 @@ private slots:
                  qPrintable(backup.terminal));
         QVERIFY(readFile(site.dir.filePath("s.json")).contains("\"no-answer\""));
         QVERIFY(QFile::exists(site.unitFolder(2) + "/Recipes.ZC5"));
+        // A trace per unit, named after it.
+        QCOMPARE(QDir(site.traces()).entryList(QDir::Files),
+                 (QStringList{"Mixer 1.trace", "Mixer 2.trace", "Mixer 3.trace"}));
 
         Run compare =
             runZcv(site.args("compare", {"--fast", "--unit", "Mixer 1", "--unit", "mixer 2"}));
