@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include "site/SiteFile.h"
+#include "site/SiteFileWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,10 @@ private slots:
     void refusesBadFiles();
     void unreadableFile_data();
     void unreadableFile();
+    void writesBackWhatItRead_data();
+    void writesBackWhatItRead();
+    void editsKeepWhatTheyDoNotTouch();
+    void newSite();
 
 private:
     QTemporaryDir dir_;
@@ -417,6 +422,120 @@ void TestSiteFile::unreadableFile()
     QVERIFY(!read);
     QCOMPARE(read.text(), QStringLiteral("cannot read %1: %2").arg(path, reason));
     QCOMPARE(read.kind(), FailureKind::BadFile);
+}
+
+namespace {
+
+// A site file with everything a technician may write: comments, keys the window does not show,
+// blank lines, a key written in its own case.
+const char* const HandWritten = "; Plant North, three mixers\n"
+                                "[Site]\n"
+                                "Name=Plant North\n"
+                                "; below this file\n"
+                                "Folder=Backups\n"
+                                "Retries=2\n"
+                                "\n"
+                                "[Mixer 1]\n"
+                                "port=rfc2217://10.1.0.20:4001\n"
+                                "Fast=1\n"
+                                "\n"
+                                "# the old one, going in spring\n"
+                                "[Mixer 2]\n"
+                                "Port=/dev/ttyUSB1\n"
+                                "RecipesOnly=1\n"
+                                "\n"
+                                "[Mixer 3]\n"
+                                "Port=3\n";
+
+Site readText(const QString& dir, const QByteArray& text)
+{
+    const QString path = QDir(dir).filePath("site.ini");
+    writeFile(path, text);
+    Result<Site> read = readSiteFile(path);
+    if (!read) {
+        qFatal("%s", qPrintable(read.text()));
+    }
+    return *read;
+}
+
+} // namespace
+
+void TestSiteFile::writesBackWhatItRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("LF") << QByteArray(HandWritten);
+    QTest::newRow("CR LF") << QByteArray(HandWritten).replace("\n", "\r\n");
+    QTest::newRow("no [Site], no end of line") << QByteArray("[A]\nPort=1");
+}
+
+void TestSiteFile::writesBackWhatItRead()
+{
+    QFETCH(QByteArray, file);
+    const Site site = readText(dir_.path(), file);
+    const QString text = QString::fromUtf8(file);
+    const QString lineEnd = text.contains("\r\n") ? "\r\n" : "\n";
+    QCOMPARE(siteFileText(site, text), text.endsWith('\n') ? text : text + lineEnd);
+}
+
+void TestSiteFile::editsKeepWhatTheyDoNotTouch()
+{
+    Site site = readText(dir_.path(), HandWritten);
+    site.name = "Plant North (new)";
+    site.units[0].name = "Mixer One"; // its folder stays "Mixer 1"
+    site.units[1].port = "/dev/ttyUSB2";
+    site.units[1].recipesOnly = false;
+    site.units.removeAt(2);
+    SiteUnit added;
+    added.name = "Mixer 4";
+    added.port = "tcp://10.1.0.21:4001";
+    added.folder = "Mixer 4";
+    added.recipesOnly = true;
+    site.units.append(added);
+
+    const QString text = siteFileText(site, HandWritten);
+    QCOMPARE(text, QStringLiteral("; Plant North, three mixers\n"
+                                  "[Site]\n"
+                                  "Name=Plant North (new)\n"
+                                  "; below this file\n"
+                                  "Folder=Backups\n"
+                                  "Retries=2\n"
+                                  "\n"
+                                  "[Mixer One]\n"
+                                  "port=rfc2217://10.1.0.20:4001\n"
+                                  "Fast=1\n"
+                                  "Folder=Mixer 1\n"
+                                  "\n"
+                                  "# the old one, going in spring\n"
+                                  "[Mixer 2]\n"
+                                  "Port=/dev/ttyUSB2\n"
+                                  "RecipesOnly=0\n"
+                                  "\n"
+                                  "[Mixer 4]\n"
+                                  "Port=tcp://10.1.0.21:4001\n"
+                                  "RecipesOnly=1\n"));
+    // What zcv site reads from it is what was edited.
+    const Site back = readText(dir_.path(), text.toUtf8());
+    QCOMPARE(back.name, site.name);
+    QCOMPARE(back.retries, 2);
+    QCOMPARE(back.units.size(), 3);
+    QCOMPARE(back.units[0].folder, "Mixer 1");
+    QVERIFY(back.units[0].fast);
+    QCOMPARE(back.units[1].port, "/dev/ttyUSB2");
+    QCOMPARE(back.units[2].name, "Mixer 4");
+    QVERIFY(back.units[2].recipesOnly);
+}
+
+void TestSiteFile::newSite()
+{
+    Site site;
+    site.name = "Plant South";
+    SiteUnit unit;
+    unit.name = "Mixer 1";
+    unit.port = "/dev/ttyUSB0";
+    unit.folder = "Mixer 1";
+    site.units.append(unit);
+    QCOMPARE(siteFileText(site, {}),
+             QStringLiteral("[Site]\nName=Plant South\n\n[Mixer 1]\nPort=/dev/ttyUSB0\n"));
 }
 
 QTEST_MAIN(TestSiteFile)
