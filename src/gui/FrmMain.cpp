@@ -6,6 +6,7 @@
 #include "LineTraceSwitch.h"
 #include "PageControl.h"
 #include "ProgramFolder.h"
+#include "SiteBackupWindow.h"
 #include "WindowFrame.h"
 
 #include "app/FastTransferSetting.h"
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <QUrl>
 
 namespace zcv::gui {
 namespace {
@@ -106,6 +108,9 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     historyJobs = std::make_unique<HistoryJobs>(HistoryJobs::Parts{
         *jobs_, prompts_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
     mixLogViewer = new MixLogViewerEntry(*tools, prompts_, run_, *this);
+    MnuSiteBackup = tools->addAction(QStringLiteral("Site Backup..."));
+    MnuSiteBackup->setObjectName(QStringLiteral("MnuSiteBackup"));
+    connect(MnuSiteBackup, &QAction::triggered, this, &FrmMain::showSiteBackup);
     // A preference for the next restore, saved at once, like "Fast transfer".
     tools->addSeparator();
     MnuSnapshotBeforeRestore =
@@ -255,6 +260,23 @@ void FrmMain::closeEvent(QCloseEvent* event)
     backupRestoreJobs->hideRecipeSelection();
     event->accept();
     QCoreApplication::exit(0);
+}
+
+SiteBackupWindow* FrmMain::showSiteBackup()
+{
+    if (!siteWindow_) {
+        siteWindow_ = new SiteBackupWindow(
+            {session_, ports_, prompts_, run_.ConfigPath, siteUnitLines,
+             [this](const QString& folder) { historyJobs->openHistory(folder); },
+             [this](const QString& folder) {
+                 historyJobs->openFolder(QUrl::fromLocalFile(folder));
+             }},
+            this);
+        siteWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    siteWindow_->show();
+    siteWindow_->raise();
+    return siteWindow_;
 }
 
 void FrmMain::MainTab_Click()

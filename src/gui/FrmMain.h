@@ -11,11 +11,13 @@
 #include "MixLogPage.h"
 #include "MixLogViewerEntry.h"
 #include "ReportJobs.h"
+#include "SiteBackupWindow.h"
 #include "UpgradeJobs.h"
 #include "WindowJobRunner.h"
 
 #include "app/ComPortSelection.h"
 #include "app/LineSession.h"
+#include "site/SiteRun.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -66,6 +68,12 @@ public:
     // unit before a restore" entry says.
     bool snapshotBeforeRestore() const;
 
+    // Tools > "Site Backup...": the site window, made at its first opening.
+    SiteBackupWindow* showSiteBackup();
+    // How the site window makes the lines of units not on this window's port; the real ports
+    // unless a test sets it.
+    SiteRun::LineFor siteUnitLines;
+
     // The open help window, if any.
     FrmHelp* helpWindow() const { return help_; }
 
@@ -88,6 +96,7 @@ public:
     QAction* MnuTraceLine = nullptr;             // "Trace line to file...", checked while tracing
     QAction* MnuFastTransfer = nullptr;          // checkable, below the ports
     QAction* MnuSnapshotBeforeRestore = nullptr; // checkable, in "Tools"; on unless turned off
+    QAction* MnuSiteBackup = nullptr;            // "Site Backup...", in "Tools"
     QAction* MnuHelp = nullptr;
     QTimer* Timer1 = nullptr;
     // How far a running job is, at the window's bottom edge, and its Cancel beside it.
@@ -123,6 +132,7 @@ private:
 
     WindowJobRunner* jobs_ = nullptr;
     QPointer<FrmHelp> help_;
+    QPointer<SiteBackupWindow> siteWindow_;
 };
 
 } // namespace zcv::gui

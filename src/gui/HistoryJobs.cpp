@@ -48,8 +48,13 @@ HistoryJobs::~HistoryJobs()
 
 void HistoryJobs::historyAction_Triggered()
 {
+    openHistory(parts_.folders.path());
+}
+
+void HistoryJobs::openHistory(const QString& folder)
+{
     delete history_;
-    history_ = new BackupHistoryDialog(parts_.folders.path(), &parts_.window);
+    history_ = new BackupHistoryDialog(folder, &parts_.window);
     history_->setAttribute(Qt::WA_DeleteOnClose);
     history_->setJobRunning(parts_.jobs.running());
     connect(history_, &BackupHistoryDialog::restoreRequested, this, &HistoryJobs::restore);

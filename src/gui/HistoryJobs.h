@@ -40,6 +40,9 @@ public:
     // Shows a folder in the desktop's file manager; tests put a recorder in its place.
     std::function<bool(const QUrl&)> openFolder;
 
+    // Opens the history of folder, as the entry does for the backup page's folder.
+    void openHistory(const QString& folder);
+
     BackupHistoryDialog* historyDialog() const { return history_; }
     CompareDialog* compareDialog() const { return compare_; }
 

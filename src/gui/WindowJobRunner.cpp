@@ -66,6 +66,9 @@ void WindowJobRunner::cancel()
 
 void WindowJobRunner::startRun()
 {
+    if (!own_) {
+        kind_ = JobKind::Backup;
+    }
     controls_.cancelButton.setVisible(cancellable(kind_));
     estimate_.reset();
     emit runningChanged(true);
@@ -83,9 +86,11 @@ void WindowJobRunner::endRun(const JobOutcome&, const QString& hint)
     setFlashTabsEnabled(true);
     emit runningChanged(false);
     // The status line keeps the job's text; the hint comes on top, once the window is free.
-    if (!hint.isEmpty()) {
+    // The window that ran another's job tells of it itself.
+    if (!hint.isEmpty() && std::exchange(own_, false)) {
         prompts_.inform(hint);
     }
+    own_ = false;
 }
 
 void WindowJobRunner::showEvent(const JobEvent& event)

@@ -25,7 +25,8 @@ enum class JobKind { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemRepor
 // the job's other events through jobEvent() and take what they show. While a job runs, the
 // page control follows that job's rules, and whoever owns a control that starts a job or
 // touches the port switches it off on runningChanged(). After a failed job whose kind has a
-// hint, a message box gives it.
+// hint, a message box gives it. A job that another window runs on the session (a site run's
+// unit on this port) counts as running too.
 class WindowJobRunner final : public QObject
 {
     Q_OBJECT
@@ -54,7 +55,10 @@ public:
             return false;
         }
         kind_ = kind;
-        return session_.start<R>(std::move(job), this, std::move(done));
+        own_ = true;
+        const bool started = session_.start<R>(std::move(job), this, std::move(done));
+        own_ = own_ && started;
+        return started;
     }
     bool run(JobKind kind, const LineSession::Job& job,
              std::function<void(const JobOutcome&)> done = {})
@@ -90,6 +94,9 @@ private:
     UserPrompts& prompts_;
     Controls controls_;
     JobKind kind_ = JobKind::Backup; // of the job that runs, or ran last
+    // The running job is the window's own; else another window's (a site run's unit on this
+    // port), shown as a backup without its hint.
+    bool own_ = false;
     std::optional<ProgressEstimate> estimate_;
 };
 

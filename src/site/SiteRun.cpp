@@ -55,9 +55,15 @@ QString traceFileName(const QString& unit)
     return name + QStringLiteral(".trace");
 }
 
-UnitResult runUnit(JobContext& ctx, SiteTask task, const SiteUnit& unit, const QString& folder,
+UnitResult runUnit(JobContext& line, SiteTask task, const SiteUnit& unit, const QString& folder,
                    const QString& device, TransferMode mode)
 {
+    // A unit's texts stay its own: a site run shows each unit's result, and the status line of a
+    // window that lends its session goes on saying that the site runs.
+    StatusLine quiet;
+    JobContext ctx{line.link,      quiet,      line.prompts,
+                   line.events,    line.run,   line.cancelRequested,
+                   line.wallClock, line.locale};
     if (const Result<void> opened = ctx.link.openStanding(); !opened) {
         return JobOutcome::failure(
             FailureKind::PortFailed,
@@ -104,24 +110,30 @@ bool worthRetrying(FailureKind kind)
            kind == FailureKind::InUse;
 }
 
-// One unit's attempt: its line session and what it needs, for as long as the attempt runs.
+// One unit's attempt: its line session and what it needs, for as long as the attempt runs. The
+// session is the unit's own, or one it borrows.
 struct SiteRun::Running
 {
     Running(const UnitLine& line, UserPrompts& prompts, const QString& configPath)
-        : clock(*line.clock), session(line.makePort, clock, prompts, runState(configPath))
-    {}
-
-    RunState& runState(const QString& configPath)
     {
+        if (line.shared) {
+            session = line.shared;
+            return;
+        }
         run.ConfigPath = configPath;
         run.DecimalComma = usesDecimalComma(QLocale());
-        return run;
+        own = std::make_unique<LineSession>(line.makePort, *line.clock, prompts, run);
+        session = own.get();
     }
 
-    Clock& clock;
+    bool borrowed() const { return !own; }
+    Clock& clock() const { return session->clock(); }
+
     RunState run;
     qint64 startMs = 0;
-    LineSession session; // last: ends before what it uses
+    QMetaObject::Connection progress;
+    LineSession* session = nullptr;
+    std::unique_ptr<LineSession> own; // last: ends before what it uses
 };
 
 SiteRun::SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor lineFor)
@@ -212,27 +224,31 @@ void SiteRun::startUnit(int index)
     ++report.attempts;
     static NoPrompts noPrompts;
     auto running = std::make_unique<Running>(lineFor_(report.unit), noPrompts, configPath_);
-    LineSession& session = running->session;
-    connect(&session, &LineSession::jobEvent, this, [this, index](const JobEvent& e) {
-        if (const JobProgress* p = e.as<JobProgress>()) {
-            emit unitProgress(index, *p, e.atMs());
-        }
-    });
-    session.setAddress(report.unit.address);
-    if (!options_.traceDir.isEmpty()) {
+    LineSession& session = *running->session;
+    running->progress =
+        connect(&session, &LineSession::jobEvent, this, [this, index](const JobEvent& e) {
+            if (const JobProgress* p = e.as<JobProgress>()) {
+                emit unitProgress(index, *p, e.atMs());
+            }
+        });
+    if (!running->borrowed()) {
+        session.setAddress(report.unit.address);
+    }
+    if (!options_.traceDir.isEmpty() && !running->borrowed()) {
         const QString path = QDir(options_.traceDir).filePath(traceFileName(report.unit.name));
         auto trace = std::make_unique<WireTrace>(path, options_.traceTitle);
         if (const Result<void> begun = trace->begin(); !begun) {
             report.outcome = JobOutcome::failure(
                 FailureKind::DiskWrite,
                 QStringLiteral("cannot write the trace %1: %2").arg(path, begun.text()));
-            emit unitStarted(index, running->clock.nowMs());
+            disconnect(running->progress);
+            emit unitStarted(index, running->clock().nowMs());
             endUnit(index);
             return;
         }
         session.setTrace(std::move(trace));
     }
-    running->startMs = running->clock.nowMs();
+    running->startMs = running->clock().nowMs();
     const SiteTask task = options_.task;
     const SiteUnit unit = report.unit;
     const QString folder = report.folder;
@@ -242,7 +258,7 @@ void SiteRun::startUnit(int index)
     const qint64 startMs = running->startMs;
     sessions_.emplace(index, std::move(running));
     emit unitStarted(index, startMs);
-    session.start<UnitResult>(
+    const bool started = session.start<UnitResult>(
         [=](JobContext& ctx) { return runUnit(ctx, task, unit, folder, device, mode); }, this,
         [this, index](const UnitResult& result) {
             UnitReport& r = reports_[index];
@@ -253,6 +269,11 @@ void SiteRun::startUnit(int index)
             }
             unitDone(index, result.outcome());
         });
+    if (!started) {
+        // A borrowed session runs a job of its window's: the line is in use; tried again later.
+        unitDone(index, JobOutcome::failure(FailureKind::InUse,
+                                            QStringLiteral("the line runs another job")));
+    }
 }
 
 void SiteRun::unitDone(int index, const JobOutcome& outcome)
@@ -260,7 +281,8 @@ void SiteRun::unitDone(int index, const JobOutcome& outcome)
     UnitReport& report = reports_[index];
     report.outcome = outcome;
     if (const auto it = sessions_.find(index); it != sessions_.end()) {
-        report.ms += it->second->clock.nowMs() - it->second->startMs;
+        report.ms += it->second->clock().nowMs() - it->second->startMs;
+        disconnect(it->second->progress);
         // Not from inside the session's own call: the session goes once that has returned.
         std::shared_ptr<Running> ending(it->second.release());
         sessions_.erase(it);
@@ -326,7 +348,7 @@ void SiteRun::cancel()
 {
     cancelled_ = true;
     for (auto& [index, running] : sessions_) {
-        running->session.requestCancel();
+        running->session->requestCancel();
     }
     finishIfDone();
 }
@@ -335,7 +357,12 @@ void SiteRun::interrupt()
 {
     cancelled_ = true;
     for (auto& [index, running] : sessions_) {
-        running->session.interrupt();
+        // A borrowed session belongs to its window, which goes on: its job is cancelled.
+        if (running->borrowed()) {
+            running->session->requestCancel();
+        } else {
+            running->session->interrupt();
+        }
     }
     finishIfDone();
 }

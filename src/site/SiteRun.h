@@ -63,11 +63,15 @@ class SiteRun final : public QObject
 {
     Q_OBJECT
 public:
-    // How the run reaches a unit's line: the port's factory and the clock of its waits.
+    // How the run reaches a unit's line: the port's factory and the clock of its waits, for a
+    // session of the unit's own; or a session that a window keeps open on the unit's port,
+    // which the unit's job then runs on as any job of that window would (and waits for, as
+    // a folder in use, while that window runs a job of its own).
     struct UnitLine
     {
         LineSession::PortFactory makePort;
         Clock* clock = nullptr;
+        LineSession* shared = nullptr;
     };
     using LineFor = std::function<UnitLine(const SiteUnit& unit)>;
 

@@ -283,7 +283,7 @@ void TestMainWindow::pagesAndHiddenControls()
     QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
     QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
     const QList<QAction*> tools = menus[1]->menu()->actions();
-    QCOMPARE(tools.size(), 5);
+    QCOMPARE(tools.size(), 6);
     QCOMPARE(tools.at(0), bench.window.compareJobs->compareAction);
     QCOMPARE(bench.window.compareJobs->compareAction->text(),
              QStringLiteral("Compare with Backup..."));
@@ -291,10 +291,12 @@ void TestMainWindow::pagesAndHiddenControls()
     QCOMPARE(tools.at(1)->text(), QStringLiteral("Backup History..."));
     QCOMPARE(tools.at(2), bench.window.mixLogViewer->viewerAction);
     QCOMPARE(tools.at(2)->text(), QStringLiteral("Mix Log Viewer..."));
-    QVERIFY(tools.at(3)->isSeparator());
-    QCOMPARE(tools.at(4), bench.window.MnuSnapshotBeforeRestore);
-    QCOMPARE(tools.at(4)->text(), QStringLiteral("Back up the unit before a restore"));
-    QVERIFY(tools.at(4)->isCheckable() && tools.at(4)->isChecked());
+    QCOMPARE(tools.at(3), bench.window.MnuSiteBackup);
+    QCOMPARE(tools.at(3)->text(), QStringLiteral("Site Backup..."));
+    QVERIFY(tools.at(4)->isSeparator());
+    QCOMPARE(tools.at(5), bench.window.MnuSnapshotBeforeRestore);
+    QCOMPARE(tools.at(5)->text(), QStringLiteral("Back up the unit before a restore"));
+    QVERIFY(tools.at(5)->isCheckable() && tools.at(5)->isChecked());
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()
