@@ -248,13 +248,16 @@ files=$(dpkg -L "$PACKAGE" | while read -r f; do [ -d "$f" ] || echo "$f"; done)
 apt-get remove -y -q "$PACKAGE"
 INSTALLED=0
 status=$(dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null || echo not-installed)
-[ "$status" = not-installed ] || fail "after removal $PACKAGE is \"$status\""
+# Its postrm, which acts on purge, keeps it known to dpkg until then.
+[ "$status" = config-files ] || fail "after removal $PACKAGE is \"$status\""
 left=$(for f in $files; do [ ! -e "$f" ] || echo "$f"; done)
 [ -z "$left" ] || fail "left behind: $left"
 [ ! -e "/usr/share/$PACKAGE" ] || fail "/usr/share/$PACKAGE is left behind"
 
 step "Purge: the site backups and their user stay"
 dpkg --purge "$PACKAGE"
+status=$(dpkg-query -W -f='${db:Status-Status}' "$PACKAGE" 2>/dev/null || echo not-installed)
+[ "$status" = not-installed ] || fail "after the purge $PACKAGE is \"$status\""
 [ -f "$KEPT_STATE/Unit 1/Recipes.ZC5" ] || fail "the purge took the site backups"
 getent passwd zcv-site >/dev/null || fail "the purge took the user zcv-site"
 echo "$KEPT_STATE and the user zcv-site are still there"
