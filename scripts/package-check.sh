@@ -59,13 +59,14 @@ fail() {
 }
 
 # as_user COMMAND...: runs COMMAND as the unprivileged user, in its home, with a clean
-# environment and no display.
+# environment and no display. In the background, "${AS_USER[@]}" COMMAND... & instead: the
+# program then has the PID that $! gives (setpriv and env each exec the next), so that it can
+# be ended.
 USER_HOME=$WORK/home
-as_user() {
-    setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups \
-        env -i HOME="$USER_HOME" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-        XDG_RUNTIME_DIR="$USER_HOME/runtime" QT_QPA_PLATFORM=offscreen "$@"
-}
+AS_USER=(setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups
+         env -i HOME="$USER_HOME" PATH=/usr/bin:/bin LANG=C.UTF-8
+         XDG_RUNTIME_DIR="$USER_HOME/runtime" QT_QPA_PLATFORM=offscreen)
+as_user() { "${AS_USER[@]}" "$@"; }
 
 step "Build the package"
 deb=$(JOBS=$JOBS "$ROOT/scripts/package.sh" | tail -n 1)
@@ -130,7 +131,7 @@ grep -q '^ZeltoControlVUtility KQ0917 V7\.6$' <<<"$gui_version" ||
 
 step "As uid $USER_ID: the window saves its first port choice in the user's folder"
 USER_CONFIG=$USER_HOME/.config/ZeltoControlVUtility/config.ini
-as_user ZeltoControlVUtility >"$WORK/gui.log" 2>&1 &
+"${AS_USER[@]}" ZeltoControlVUtility >"$WORK/gui.log" 2>&1 &
 GUI_PID=$!
 for _ in $(seq 100); do
     [ -f "$USER_CONFIG" ] && break
@@ -149,7 +150,7 @@ cat "$USER_CONFIG"
 
 step "As uid $USER_ID: COM1 mapped to zcv-sim, and a job on it"
 SIM_LINK=$USER_HOME/ttyZCV0
-as_user zcv-sim --link "$SIM_LINK" >"$WORK/sim.log" 2>&1 &
+"${AS_USER[@]}" zcv-sim --link "$SIM_LINK" >"$WORK/sim.log" 2>&1 &
 SIM_PID=$!
 for _ in $(seq 50); do
     [ -e "$SIM_LINK" ] && break
@@ -195,14 +196,13 @@ echo "user: $(id zcv-site)"
 step "The service's command line, as zcv-site, against zcv-sim"
 # What systemd would run: ExecStart of the unit with the instance's specifiers and the state
 # folder put in; the state folder as StateDirectory= and StateDirectoryMode= make it.
-as_site_user() {
-    setpriv --reuid=zcv-site --regid=zcv-site --init-groups \
-        env -i HOME=/nonexistent PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
-}
+AS_SITE_USER=(setpriv --reuid=zcv-site --regid=zcv-site --init-groups
+              env -i HOME=/nonexistent PATH=/usr/bin:/bin LANG=C.UTF-8)
+as_site_user() { "${AS_SITE_USER[@]}" "$@"; }
 SITE_WORK=$WORK/site
 STATE=$WORK/state/$instance
 install -d -o zcv-site -g zcv-site -m 0750 "$SITE_WORK" "$WORK/state" "$STATE"
-as_site_user zcv-sim --recipes 3 --link "$SITE_WORK/ttyUnit1" >"$WORK/site-sim.log" 2>&1 &
+"${AS_SITE_USER[@]}" zcv-sim --recipes 3 --link "$SITE_WORK/ttyUnit1" >"$WORK/site-sim.log" 2>&1 &
 SIM_PID=$!
 for _ in $(seq 50); do
     [ -e "$SITE_WORK/ttyUnit1" ] && break
