@@ -33,6 +33,12 @@ protected:
     void run() override
     {
         exec();
+        {
+            // What the session's own thread did before it ended the loop comes before what
+            // follows here: said under a mutex of ours, since a thread sanitizer cannot see
+            // QThread::quit() in a Qt not built for it.
+            const std::lock_guard lock(session_.endMutex_);
+        }
         session_.endLine();
         // Told under a mutex of ours, not only by the thread's end: a thread sanitizer cannot
         // see QThread::wait() in a Qt not built for it.
@@ -199,6 +205,9 @@ void LineSession::shutDown()
     }
     interrupt();
     shutDown_ = true;
+    {
+        const std::lock_guard lock(endMutex_); // see Thread::run()
+    }
     thread_->quit();
     thread_->wait();
     {
