@@ -206,10 +206,10 @@ Result<void> SiteRun::start()
 
 void SiteRun::startNext()
 {
-    while (!cancelled_ && int(sessions_.size()) < options_.jobs) {
+    while (!cancelled_ && busy() < options_.jobs) {
         if (queue_.isEmpty()) {
             // A retry goes once every other unit has ended.
-            if (!sessions_.empty() || retries_.isEmpty()) {
+            if (busy() > 0 || retries_.isEmpty()) {
                 return;
             }
             queue_ = std::exchange(retries_, {});
@@ -280,16 +280,26 @@ void SiteRun::unitDone(int index, const JobOutcome& outcome)
 {
     UnitReport& report = reports_[index];
     report.outcome = outcome;
-    if (const auto it = sessions_.find(index); it != sessions_.end()) {
-        report.ms += it->second->clock().nowMs() - it->second->startMs;
-        disconnect(it->second->progress);
-        // Not from inside the session's own call: the session goes once that has returned.
-        std::shared_ptr<Running> ending(it->second.release());
-        sessions_.erase(it);
-        QMetaObject::invokeMethod(
-            this, [ending] {}, Qt::QueuedConnection);
+    const auto it = sessions_.find(index);
+    if (it == sessions_.end()) {
+        endUnit(index);
+        return;
     }
-    endUnit(index);
+    report.ms += it->second->clock().nowMs() - it->second->startMs;
+    disconnect(it->second->progress);
+    // Not from inside the session's own call: the session goes once that has returned, and
+    // before anything else starts, so that its port is closed before a retry opens the device.
+    std::shared_ptr<Running> ending(it->second.release());
+    sessions_.erase(it);
+    ++ending_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, ending]() mutable {
+            ending.reset();
+            --ending_;
+            endUnit(index);
+        },
+        Qt::QueuedConnection);
 }
 
 bool SiteRun::isFinal(const UnitReport& report) const
@@ -322,7 +332,7 @@ void SiteRun::logRow(const UnitReport& report)
 
 void SiteRun::finishIfDone()
 {
-    if (finished_ || !sessions_.empty() || (!queue_.isEmpty() && !cancelled_) ||
+    if (finished_ || busy() > 0 || (!queue_.isEmpty() && !cancelled_) ||
         (!retries_.isEmpty() && !cancelled_)) {
         return;
     }

@@ -115,6 +115,8 @@ private:
     void unitDone(int index, const JobOutcome& outcome);
     void endUnit(int index);
     bool isFinal(const UnitReport& report) const;
+    // Units running, or whose session is still being put away.
+    int busy() const { return int(sessions_.size()) + ending_; }
     void logRow(const UnitReport& report);
     void finishIfDone();
 
@@ -127,6 +129,7 @@ private:
     QList<int> queue_;   // indexes of units waiting for their next attempt
     QList<int> retries_; // failed units to try again once the queue has run dry
     std::map<int, std::unique_ptr<Running>> sessions_;
+    int ending_ = 0; // units whose attempt has ended and whose session goes next
     QDateTime startedAt_;
     QDateTime endedAt_;
     bool cancelled_ = false;

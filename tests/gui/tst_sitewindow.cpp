@@ -1,6 +1,7 @@
 // The site window on the virtual clock: a site opened, checked, saved for zcv site, and backed
 // up with one unit on the main window's port, whose jobs stay off meanwhile.
 
+#include "PartWay.h"
 #include "SimPeer.h"
 #include "WaitUntil.h"
 #include "WindowBench.h"
@@ -15,9 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 using namespace zcv;
 using namespace zcv::gui;
@@ -141,33 +140,15 @@ private slots:
         SiteBench s;
         QVERIFY(s.open());
         s.window->table->removeRow(1); // the silent one may have failed before the Cancel
-        // Each unit's job waits, once its unit has heard a few commands, until Cancel has been
-        // pressed: so both are part-way when it comes, whichever clock runs ahead.
-        std::mutex mutex;
-        std::condition_variable changed;
-        int partWay = 0;
-        bool pressed = false;
-        const auto holdUntilCancel = [&](const zsim::Unit& unit) {
-            return [&] {
-                std::unique_lock lock(mutex);
-                if (pressed || unit.linesHeard().size() <= 5) {
-                    return;
-                }
-                if (++partWay == 2) {
-                    lock.unlock();
-                    s.b.inWindow([&] { s.window->cancelButton->click(); });
-                    lock.lock();
-                    pressed = true;
-                    changed.notify_all();
-                }
-                changed.wait_for(lock, std::chrono::seconds(30), [&] { return pressed; });
-            };
-        };
+        // Cancel once both units have heard a few commands.
+        PartWay partWay(2, s.window, [&s] { s.window->cancelButton->click(); });
         UnitRig& fine = s.rigs.at("/dev/fake-fine");
-        fine.clock.setPumpHook(holdUntilCancel(fine.peer.unit()));
-        s.b.clock.setPumpHook(holdUntilCancel(s.mainUnit.unit()));
+        fine.clock.setPumpHook(
+            partWay.hook([&fine] { return fine.peer.unit().linesHeard().size() > 5; }));
+        s.b.clock.setPumpHook(
+            partWay.hook([&s] { return s.mainUnit.unit().linesHeard().size() > 5; }));
         QVERIFY(s.run(s.window->backUpAllButton));
-        QVERIFY(pressed);
+        QVERIFY(partWay.pressed());
         QCOMPARE(s.cell(0, SiteBackupWindow::ResultColumn), QStringLiteral("Backup cancelled"));
         QCOMPARE(s.cell(1, SiteBackupWindow::ResultColumn), QStringLiteral("Backup cancelled"));
         QVERIFY(!QFile::exists(s.b.filePath("Fine/Recipes.ZC5")));

@@ -2,6 +2,7 @@
 // their folders, the retries, the site log, the summary and "no change, no entry".
 
 #include "FakeSerialPort.h"
+#include "PartWay.h"
 #include "PortOnLine.h"
 #include "SimPeer.h"
 #include "VirtualClock.h"
@@ -28,7 +29,7 @@
 using namespace zcv;
 using namespace zcv::test;
 
-namespace {
+// Not in an anonymous namespace: the tests' lambdas capture them.
 
 // A unit's far end: its own clock and fake line, and the virtual controller, or nothing that
 // answers when silent.
@@ -125,6 +126,8 @@ struct SiteBench
     std::unique_ptr<SiteRun> last;
 };
 
+namespace {
+
 // Every file below folder with its size and modification time, to show that nothing changed.
 QStringList snapshotOf(const QString& folder)
 {
@@ -174,7 +177,12 @@ private slots:
         QVERIFY(QFile::exists(backupFilePath(b.folder(QStringLiteral("Fine")), RecipeFileName)));
 
         const UnitReport& silent = b.report(QStringLiteral("Silent"));
-        QCOMPARE(silent.outcome->kind(), FailureKind::NoAnswer);
+        QVERIFY(silent.outcome);
+        QVERIFY2(
+            silent.outcome->kind() == FailureKind::NoAnswer,
+            qPrintable(QStringLiteral("%1 (%2) after %3 attempts")
+                           .arg(unitResultText(silent), failureKindName(*silent.outcome->kind()))
+                           .arg(silent.attempts)));
         QCOMPARE(silent.attempts, 2);
         const UnitReport& locked = b.report(QStringLiteral("Locked"));
         QCOMPARE(locked.outcome->kind(), FailureKind::InUse);
@@ -326,14 +334,16 @@ private slots:
         options.fast = false;
         SiteRun run(b.site, options, {}, b.lineFor());
         QSignalSpy finished(&run, &SiteRun::finished);
-        // Cancel once the answering unit has read a few values.
-        connect(&run, &SiteRun::unitProgress, &run, [&run](int, const JobProgress& p, qint64) {
-            if (p.done >= 5) {
-                run.cancel();
-            }
-        });
+        // Cancel once both units have heard a few commands.
+        PartWay partWay(2, &run, [&run] { run.cancel(); });
+        for (const QString unit : {"Fine", "Locked"}) {
+            UnitRig& rig = b.rig(unit);
+            rig.clock.setPumpHook(
+                partWay.hook([&rig] { return rig.peer->unit().linesHeard().size() > 5; }));
+        }
         QVERIFY(run.start());
         QVERIFY(run.isFinished() || finished.wait(60000));
+        QVERIFY(partWay.pressed());
         for (const UnitReport& report : run.reports()) {
             QCOMPARE(report.outcome->kind(), FailureKind::Cancelled);
             QCOMPARE(report.attempts, 1);
