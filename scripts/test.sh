@@ -29,11 +29,19 @@ export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppress
 # priority. Their output, then the build's, is shown once the build is done.
 # sanitizer_build [CMAKE --build OPTIONS...]: a step of the sanitizer build, at the lowest
 # priority unless the normal suite is done. A step that starts just as the suite ends is put
-# back at normal priority either here or by the renice_tree that follows the suite.
+# back at normal priority either here or by the renice_tree that follows the suite: here only
+# once nice has lowered it, since a renice before that would be undone by nice itself.
 sanitizer_build() {
-    nice -n 19 cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" "$@" &
+    local niceness=19
+    if [ -f "$NORMAL_DONE" ]; then niceness=0; fi
+    nice -n "$niceness" cmake --build "$ASAN_BUILD_DIR" -j "$JOBS" "$@" &
     local pid=$!
-    if [ -f "$NORMAL_DONE" ]; then renice_tree "$pid"; fi
+    if [ "$niceness" = 19 ]; then
+        while kill -0 "$pid" 2>/dev/null && [ "$(ps -o ni= -p "$pid" | tr -d ' ')" != 19 ]; do
+            sleep 0.01
+        done
+        if [ -f "$NORMAL_DONE" ]; then renice_tree "$pid"; fi
+    fi
     wait "$pid"
 }
 
