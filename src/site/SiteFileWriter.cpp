@@ -1,7 +1,7 @@
 #include "SiteFileWriter.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include "app/WholeFile.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -141,14 +141,7 @@ QString siteFileText(const Site& site, const QString& original)
 
 Result<void> saveSiteFile(const Site& site, const QString& original, const QString& path)
 {
-    const QByteArray bytes = siteFileText(site, original).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return Failure{FailureKind::DiskWrite,
-                       QStringLiteral("cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString())};
-    }
-    return {};
+    return writeWholeFile(path, siteFileText(site, original).toUtf8());
 }
 
 } // namespace zcv

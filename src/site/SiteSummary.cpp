@@ -2,11 +2,12 @@
 
 #include "SiteLog.h"
 
+#include "app/WholeFile.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace zcv {
 
@@ -43,14 +44,7 @@ QByteArray siteSummaryJson(const SiteRun& run, int exitStatus)
 
 Result<void> saveSiteSummary(const SiteRun& run, int exitStatus, const QString& path)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = siteSummaryJson(run, exitStatus);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return Failure{FailureKind::DiskWrite,
-                       QStringLiteral("cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString())};
-    }
-    return {};
+    return writeWholeFile(path, siteSummaryJson(run, exitStatus));
 }
 
 } // namespace zcv
