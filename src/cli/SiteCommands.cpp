@@ -11,16 +11,12 @@
 #include "TextTable.h"
 
 #include "backup/BackupFiles.h"
-#include "link/AddressedPort.h"
-#include "link/EventLoopClock.h"
 #include "site/SiteLog.h"
 #include "site/SiteSummary.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-
-#include <deque>
 
 namespace zcv::cli {
 namespace {
@@ -114,19 +110,7 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
     }
     refuseUnmappedComNumbers(site, options.only, env.configPath);
     options.traceTitle = wireTraceTitle();
-    std::deque<EventLoopClock> clocks; // one per unit, so that no two threads share one
-    const SiteRun::LineFor lineFor = [&](const SiteUnit&) -> SiteRun::UnitLine {
-        Clock* clock = env.clock;
-        if (!clock) {
-            clock = &clocks.emplace_back();
-        }
-        LineSession::PortFactory makePort = env.makePort;
-        if (!makePort) {
-            makePort = [](Clock& c) { return std::make_unique<AddressedPort>(c); };
-        }
-        return {makePort, clock};
-    };
-    SiteRun run(site, std::move(options), env.configPath, lineFor);
+    SiteRun run(site, std::move(options), env.configPath, ownUnitLines(env.makePort, env.clock));
     SiteTerminal terminal(env.console, run);
     QEventLoop loop;
     QObject::connect(&run, &SiteRun::unitStarted, &loop,

@@ -4,8 +4,6 @@
 #include "CompareDialog.h"
 
 #include "app/StatusLine.h"
-#include "link/AddressedPort.h"
-#include "link/EventLoopClock.h"
 #include "site/SiteFileParser.h"
 #include "site/SiteFileWriter.h"
 #include "site/SiteLog.h"
@@ -330,7 +328,6 @@ void SiteBackupWindow::updateButtons()
     for (QPushButton* b : {openButton, addButton, removeButton}) {
         b->setEnabled(!running);
     }
-    table->setEnabled(true);
     table->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked |
                                          QAbstractItemView::EditKeyPressed |
@@ -368,13 +365,7 @@ void SiteBackupWindow::startRun(SiteTask task)
     options.task = task;
     options.root = edited.folder;
     options.jobs = edited.jobs;
-    const SiteRun::LineFor own =
-        parts_.unitLines ? parts_.unitLines : SiteRun::LineFor([this](const SiteUnit&) {
-            clocks_.push_back(std::make_unique<EventLoopClock>());
-            Clock* clock = clocks_.back().get();
-            return SiteRun::UnitLine{[](Clock& c) { return std::make_unique<AddressedPort>(c); },
-                                     clock};
-        });
+    const SiteRun::LineFor own = parts_.unitLines ? parts_.unitLines : ownUnitLines();
     const auto lineFor = [this, own](const SiteUnit& unit) {
         if (onMainPort(unit)) {
             SiteRun::UnitLine line;

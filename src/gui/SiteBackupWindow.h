@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,7 +111,6 @@ private:
     QString problem_;
     std::optional<Site> checked_;
     std::unique_ptr<SiteRun> run_;
-    std::deque<std::unique_ptr<Clock>> clocks_;
     std::map<int, ProgressEstimate> estimates_;
     bool holdsMainPort_ = false;
 };

@@ -2,27 +2,17 @@
 
 #include "MixLogNumber.h"
 
+#include "app/CsvCell.h"
+
 #include <QSaveFile>
 
 namespace zcv {
 namespace {
 
-QString csvCell(const QString& cell, QChar separator, QChar decimalMark)
+QString csvCellOf(const QString& cell, QChar separator, QChar decimalMark)
 {
     const bool number = mixLogNumber(cell).has_value();
-    QString text = number ? withDecimalMark(cell, decimalMark) : cell;
-    // The log comes from a unit on a serial line: a cell that opens like a formula is kept as
-    // text, so that a spreadsheet shows it rather than runs it. Numbers such as "-2000" stay.
-    static const QString FormulaStarts = QStringLiteral("=+-@");
-    if (!number && !text.isEmpty() && FormulaStarts.contains(text.front())) {
-        text.prepend(QLatin1Char('\''));
-    }
-    if (text.contains(separator) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-        text.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return csvCell(number ? withDecimalMark(cell, decimalMark) : cell, separator, number);
 }
 
 } // namespace
@@ -34,7 +24,7 @@ QByteArray mixLogCsv(const MixLog& log, CsvStyle style)
     const auto row = [&](const QStringList& cells) {
         QStringList quoted;
         for (const QString& cell : cells) {
-            quoted.append(csvCell(cell, separator, decimalMark));
+            quoted.append(csvCellOf(cell, separator, decimalMark));
         }
         return quoted.join(separator) + QLatin1String("\r\n");
     };

@@ -1,6 +1,7 @@
 #include "SiteLog.h"
 
 #include "app/BoundedRead.h"
+#include "app/CsvCell.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +16,6 @@ const QStringList LogColumns = {QStringLiteral("time"),    QStringLiteral("unit"
 const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
 // Years of nightly rows for a large site stay far below this.
 constexpr qint64 MaxLogSize = 256LL * 1024 * 1024;
-
-QString csvCell(QString text)
-{
-    // Unit names and failure texts are the user's and the unit's: a cell that opens like a
-    // formula is kept as text, so that a spreadsheet shows it rather than runs it.
-    static const QString FormulaStarts = QStringLiteral("=+-@");
-    if (text.size() > 1 && FormulaStarts.contains(text.front())) {
-        text.prepend(QLatin1Char('\''));
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
-        text.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
-}
 
 } // namespace
 
@@ -74,7 +59,8 @@ QByteArray csvRow(const QStringList& cells)
 {
     QStringList quoted;
     for (const QString& cell : cells) {
-        quoted.append(csvCell(cell));
+        // A lone "-" (no change to tell) cannot be a formula.
+        quoted.append(csvCell(cell, QLatin1Char(','), cell.size() <= 1));
     }
     return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
 }

@@ -9,9 +9,13 @@
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
 #include "backup/CompareJob.h"
+#include "link/AddressedPort.h"
+#include "link/EventLoopClock.h"
 #include "link/WireTrace.h"
 
 #include <QDir>
+
+#include <deque>
 
 namespace zcv {
 namespace {
@@ -104,6 +108,18 @@ QString siteTaskText(SiteTask task)
     return task == SiteTask::Backup ? QStringLiteral("backup") : QStringLiteral("compare");
 }
 
+SiteRun::LineFor ownUnitLines(LineSession::PortFactory makePort, Clock* clock)
+{
+    if (!makePort) {
+        makePort = [](Clock& c) { return std::make_unique<AddressedPort>(c); };
+    }
+    // A clock per unit, so that no two line threads share one.
+    auto clocks = std::make_shared<std::deque<EventLoopClock>>();
+    return [makePort, clock, clocks](const SiteUnit&) {
+        return SiteRun::UnitLine{makePort, clock ? clock : &clocks->emplace_back()};
+    };
+}
+
 bool worthRetrying(FailureKind kind)
 {
     return kind == FailureKind::NoAnswer || kind == FailureKind::PortFailed ||
@@ -153,8 +169,10 @@ SiteRun::SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor 
 
 SiteRun::~SiteRun()
 {
-    // Each session ends its job at once and waits for its thread.
+    // Each session ends its job at once and waits for its thread, before the clocks of the
+    // units' lines go.
     sessions_.clear();
+    ending_.clear();
 }
 
 bool SiteRun::allWell() const
@@ -289,14 +307,11 @@ void SiteRun::unitDone(int index, const JobOutcome& outcome)
     disconnect(it->second->progress);
     // Not from inside the session's own call: the session goes once that has returned, and
     // before anything else starts, so that its port is closed before a retry opens the device.
-    std::shared_ptr<Running> ending(it->second.release());
-    sessions_.erase(it);
-    ++ending_;
+    ending_.insert(sessions_.extract(it));
     QMetaObject::invokeMethod(
         this,
-        [this, index, ending]() mutable {
-            ending.reset();
-            --ending_;
+        [this, index] {
+            ending_.erase(index);
             endUnit(index);
         },
         Qt::QueuedConnection);
@@ -359,20 +374,6 @@ void SiteRun::cancel()
     cancelled_ = true;
     for (auto& [index, running] : sessions_) {
         running->session->requestCancel();
-    }
-    finishIfDone();
-}
-
-void SiteRun::interrupt()
-{
-    cancelled_ = true;
-    for (auto& [index, running] : sessions_) {
-        // A borrowed session belongs to its window, which goes on: its job is cancelled.
-        if (running->borrowed()) {
-            running->session->requestCancel();
-        } else {
-            running->session->interrupt();
-        }
     }
     finishIfDone();
 }

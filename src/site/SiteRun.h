@@ -85,8 +85,6 @@ public:
     Result<void> start();
     // Every running unit stops as Cancel stops its job; units that wait do not start.
     void cancel();
-    // Every running unit ends at once, as at the program's end.
-    void interrupt();
 
     bool isFinished() const { return finished_; }
     const Site& site() const { return site_; }
@@ -94,7 +92,6 @@ public:
     const QList<UnitReport>& reports() const { return reports_; }
     QDateTime startedAt() const { return startedAt_; }
     QDateTime endedAt() const { return endedAt_; }
-    int waiting() const { return int(queue_.size()); }
     int running() const { return int(sessions_.size()); }
     // Whether every unit succeeded (and, for a compare, equals its backup).
     bool allWell() const;
@@ -116,7 +113,7 @@ private:
     void endUnit(int index);
     bool isFinal(const UnitReport& report) const;
     // Units running, or whose session is still being put away.
-    int busy() const { return int(sessions_.size()) + ending_; }
+    int busy() const { return int(sessions_.size() + ending_.size()); }
     void logRow(const UnitReport& report);
     void finishIfDone();
 
@@ -129,11 +126,17 @@ private:
     QList<int> queue_;   // indexes of units waiting for their next attempt
     QList<int> retries_; // failed units to try again once the queue has run dry
     std::map<int, std::unique_ptr<Running>> sessions_;
-    int ending_ = 0; // units whose attempt has ended and whose session goes next
+    // Units whose attempt has ended, with their sessions, which go next.
+    std::map<int, std::unique_ptr<Running>> ending_;
     QDateTime startedAt_;
     QDateTime endedAt_;
     bool cancelled_ = false;
     bool finished_ = false;
 };
+
+// The lines of units that have ports of their own: each unit's port from makePort (by default
+// the real port, serial or network), waiting on clock, or on a clock of its own when none is
+// given. The clocks last as long as the returned function.
+SiteRun::LineFor ownUnitLines(LineSession::PortFactory makePort = {}, Clock* clock = nullptr);
 
 } // namespace zcv
