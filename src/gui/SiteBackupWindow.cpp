@@ -14,7 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -173,13 +173,13 @@ void SiteBackupWindow::updateTitle()
 
 bool SiteBackupWindow::openFile(const QString& path)
 {
-    QFile file(path);
-    const Result<Site> read = readSiteFile(path);
-    if (!read || !file.open(QIODevice::ReadOnly)) {
-        parts_.prompts.inform(read ? QStringLiteral("cannot read %1").arg(path) : read.text());
+    const Result<QString> text = readSiteFileText(path);
+    const Result<Site> read = text ? parseSiteFile(*text, path) : Result<Site>(text.failure());
+    if (!read) {
+        parts_.prompts.inform(read.text());
         return false;
     }
-    original_ = QString::fromUtf8(file.readAll());
+    original_ = *text;
     filePath_ = path;
     base_ = *read;
     table->setRowCount(0);

@@ -16,7 +16,7 @@ constexpr qint64 SiteFileSizeLimit = 1024 * 1024;
 
 // UTF-8, its byte order mark dropped (Notepad writes one), or Latin-1 when the bytes are no
 // UTF-8, as an older editor on Windows saves them.
-QString siteFileText(const QByteArray& bytes)
+QString decodedSiteText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
@@ -30,7 +30,7 @@ QString Site::unitFolder(const SiteUnit& unit, const QString& root) const
     return QDir::cleanPath(QDir(root).filePath(unit.folder));
 }
 
-Result<Site> readSiteFile(const QString& path)
+Result<QString> readSiteFileText(const QString& path)
 {
     QFile file(path);
     const auto cannotRead = [&] {
@@ -53,7 +53,16 @@ Result<Site> readSiteFile(const QString& path)
     if (file.error() != QFileDevice::NoError) {
         return cannotRead();
     }
-    return parseSiteFile(siteFileText(bytes), path);
+    return decodedSiteText(bytes);
+}
+
+Result<Site> readSiteFile(const QString& path)
+{
+    const Result<QString> text = readSiteFileText(path);
+    if (!text) {
+        return text.failure();
+    }
+    return parseSiteFile(*text, path);
 }
 
 } // namespace zcv

@@ -62,5 +62,8 @@ struct Site
 // without Port, two units on one port or in one folder, no unit at all) is refused before
 // anything starts: a failure of kind Usage, "<path>:<line>: <what>" naming the first fault.
 Result<Site> readSiteFile(const QString& path);
+// Its first part: the file's text, decoded, or why it cannot be read or is too large (the same
+// failures).
+Result<QString> readSiteFileText(const QString& path);
 
 } // namespace zcv
