@@ -21,6 +21,11 @@ int parsePortNumber(const QString& text)
     return ok && n >= 1 && n <= ComPortSelection::PortCount ? n : 0;
 }
 
+bool isPortNumber(int n)
+{
+    return n >= 1 && n <= ComPortSelection::PortCount;
+}
+
 } // namespace
 
 ComPortSelection::ComPortSelection(LineSession& session, UserPrompts& prompts, QString configPath,
@@ -37,73 +42,148 @@ void ComPortSelection::savePort(int n)
     WriteIniValue(SettingsSection, PortKey, QString::number(n), configPath_);
 }
 
-bool ComPortSelection::probe(int n)
+bool ComPortSelection::pending() const
 {
-    const PortProbe found = session_.probe(n);
-    available_[n - 1] = found.opened;
-    probeErrors_[n - 1] = found.error;
-    probeFailures_[n - 1] = found.failure;
-    return found.opened;
+    return startingUp_ || opening_ != 0 ||
+           std::any_of(probing_.begin(), probing_.end(), [](bool p) { return p; });
+}
+
+void ComPortSelection::update()
+{
+    emit menuChanged();
+    if (const bool now = pending(); now != wasPending_) {
+        wasPending_ = now;
+        emit pendingChanged(now);
+    }
+}
+
+void ComPortSelection::record(int n, const Result<void>& found)
+{
+    available_[n - 1] = found.ok();
+    enabled_[n - 1] = found.ok();
+    answered_[n - 1] = true;
+    probeErrors_[n - 1] = found ? QString() : found.text();
+    probeFailures_[n - 1] =
+        found ? OpenFailure{}
+              : found.failure().port.value_or(OpenFailure{OpenFailure::Other, found.text()});
+}
+
+void ComPortSelection::probe(int n, std::function<void(bool opened)> heard)
+{
+    probing_[n - 1] = true;
+    const bool asked = session_.probe(n, this, [this, n, heard](const Result<void>& found) {
+        probing_[n - 1] = false;
+        record(n, found);
+        heard(found.ok());
+        update();
+    });
+    if (!asked) {
+        // A job holds the line: the port counts as missing, as one in use does.
+        probing_[n - 1] = false;
+        record(n, Failure{FailureKind::InUse, QStringLiteral("the line runs a job")});
+        heard(false);
+    }
 }
 
 void ComPortSelection::ProbeComPorts()
 {
     count_ = 0;
+    answered_ = {};
     for (int i = 1; i <= PortCount; ++i) {
-        if (probe(i)) {
-            ++count_;
-        }
+        probe(i, [this](bool opened) {
+            if (opened) {
+                ++count_;
+            }
+            chooseAtStartUp();
+            if (std::all_of(answered_.begin(), answered_.end(), [](bool a) { return a; })) {
+                emit probed();
+            }
+        });
     }
+    update();
 }
 
 void ComPortSelection::SetComPort()
 {
     const QString saved = ReadIniValue(SettingsSection, PortKey, configPath_);
+    saved_ = 0;
     if (saved.isEmpty()) {
-        session_.setAddress(PortAddress::com(1));
+        saved_ = 1;
         savePort(1);
-    } else if (const int n = parsePortNumber(saved)) {
-        session_.setAddress(PortAddress::com(n));
+    } else {
+        saved_ = parsePortNumber(saved);
     }
-
+    if (saved_ != 0) {
+        session_.setAddress(PortAddress::com(saved_));
+    }
+    startingUp_ = true;
     ProbeComPorts();
-    if (count_ <= 0) {
-        session_.closePort();
-        emit menuChanged();
-        prompts_.inform(QStringLiteral("No com ports - please check comms"));
+}
+
+void ComPortSelection::chooseAtStartUp()
+{
+    if (!startingUp_) {
         return;
     }
-
-    for (int i = 1; i <= PortCount; ++i) {
-        enabled_[i - 1] = available_[i - 1];
-    }
-    const int chosen = session_.comPortNumber();
-    if (chosen >= 1 && chosen <= PortCount && available_[chosen - 1]) {
-        checked_ = chosen;
-    } else {
-        for (int i = 1; i <= PortCount; ++i) {
+    int chosen = 0;
+    if (isPortNumber(saved_) && answered_[saved_ - 1] && available_[saved_ - 1]) {
+        chosen = saved_;
+    } else if (!isPortNumber(saved_) || answered_[saved_ - 1]) {
+        for (int i = 1; i <= PortCount && chosen == 0; ++i) {
+            if (!answered_[i - 1]) {
+                return; // a lower port may still open
+            }
             if (available_[i - 1]) {
+                chosen = i;
                 session_.setAddress(PortAddress::com(i));
                 savePort(i);
-                checked_ = i;
-                break;
             }
         }
+        if (chosen == 0) {
+            startingUp_ = false;
+            update();
+            prompts_.inform(QStringLiteral("No com ports - please check comms"));
+            return;
+        }
+    } else {
+        return; // the saved port has not answered yet
     }
-    emit menuChanged();
+    startingUp_ = false;
+    checked_ = chosen;
     // A failure here leaves the port closed without a message.
-    (void)session_.reopen();
+    openChosen([](const Result<void>&) {});
+}
+
+void ComPortSelection::openChosen(std::function<void(const Result<void>& opened)> heard)
+{
+    const quint64 choice = ++choice_;
+    const int n = checked_;
+    opening_ = n;
+    const bool asked = session_.reopen(this, [this, choice, heard](const Result<void>& opened) {
+        if (choice != choice_) {
+            return; // a later choice overtook this one
+        }
+        opening_ = 0;
+        update();
+        heard(opened);
+    });
+    if (!asked) {
+        opening_ = 0;
+    }
+    update();
 }
 
 void ComPortSelection::chooseComPort(int n)
 {
+    startingUp_ = false; // the user's choice overtakes the start-up's
     checked_ = n;
     session_.setAddress(PortAddress::com(n));
-    emit menuChanged();
     savePort(n);
-    if (!session_.reopen()) {
-        prompts_.inform(openFailureMessage(n, session_.openFailure()));
-    }
+    openChosen([this, n](const Result<void>& opened) {
+        if (!opened) {
+            prompts_.inform(openFailureMessage(n, opened.failure().port.value_or(OpenFailure{})));
+        }
+    });
 }
 
 QString ComPortSelection::openFailureMessage(int n, const OpenFailure& failure) const
@@ -120,34 +200,48 @@ bool ComPortSelection::assignComPort(int n, const QString& path)
             QStringLiteral("Com %1 could not be assigned: %2").arg(n).arg(saved.text()));
         return false;
     }
-    bool opened = false;
-    OpenFailure failure;
+    const auto recount = [this] {
+        count_ = int(std::count(available_.begin(), available_.end(), true));
+    };
     if (checked_ == n) {
         // The chosen port moves to its new device.
-        opened = session_.reopen().ok();
-        failure = session_.openFailure();
-        available_[n - 1] = opened;
-    } else {
-        // Probed as at start-up; the chosen port is open again afterwards.
-        const bool reopen = session_.portOpen();
-        opened = probe(n);
-        failure = probeFailures_[n - 1];
-        session_.closePort();
-        if (reopen) {
-            (void)session_.reopen(); // one that does not open again shows at the next job
-        }
-    }
-    enabled_[n - 1] = opened;
-    count_ = int(std::count(available_.begin(), available_.end(), true));
-    if (opened && checked_ == 0) {
-        // No port was chosen, as when none opened at start-up: this one is.
-        chooseComPort(n);
+        openChosen([this, n, recount](const Result<void>& opened) {
+            available_[n - 1] = opened.ok();
+            enabled_[n - 1] = opened.ok();
+            recount();
+            update();
+            if (!opened) {
+                prompts_.inform(
+                    openFailureMessage(n, opened.failure().port.value_or(OpenFailure{})));
+            }
+        });
         return true;
     }
-    emit menuChanged();
-    if (!opened) {
-        prompts_.inform(openFailureMessage(n, failure));
+    // Probed as at start-up, with the chosen port closed meanwhile, in case both name one device;
+    // the chosen port is open again afterwards.
+    probing_[n - 1] = true;
+    const bool asked = session_.closePort(this, [this, n, recount](bool wasOpen) {
+        probe(n, [this, n, recount, wasOpen](bool opened) {
+            if (wasOpen) {
+                // One that does not open again shows at the next job.
+                openChosen([](const Result<void>&) {});
+            }
+            recount();
+            if (opened && checked_ == 0) {
+                // No port was chosen, as when none opened at start-up: this one is.
+                chooseComPort(n);
+                return;
+            }
+            if (!opened) {
+                update();
+                prompts_.inform(openFailureMessage(n, probeFailures_[n - 1]));
+            }
+        });
+    });
+    if (!asked) {
+        probing_[n - 1] = false;
     }
+    update();
     return true;
 }
 

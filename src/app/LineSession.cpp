@@ -3,9 +3,40 @@
 #include "PortAdvice.h"
 #include "PortNaming.h"
 
+#include "link/NetworkAddress.h"
+
+#include <QFileInfo>
 #include <QThread>
 
 namespace zcv {
+namespace {
+
+// A probe's line asks nothing, and its end closes no question of the front end's.
+// What two device names have in common when they name one device: a serial device's path
+// with its links resolved (a by-id link and the device itself), a device server's host and port
+// whatever the protocol.
+QString probedDeviceKey(const QString& device)
+{
+    if (NetworkAddress::isNetwork(device)) {
+        if (const Result<NetworkAddress> address = NetworkAddress::parse(device)) {
+            return QStringLiteral("%1:%2").arg(address->host.toLower()).arg(address->port);
+        }
+        return device;
+    }
+    const QString resolved = QFileInfo(device).canonicalFilePath();
+    return resolved.isEmpty() ? device : resolved;
+}
+
+class ProbeLinePrompts final : public UserPrompts
+{
+public:
+    void inform(const QString&) override {}
+    bool confirmOkCancel(const QString&) override { return false; }
+    QString chooseOpenFile(const FileChoice&) override { return {}; }
+    QString chooseSaveFile(const FileChoice&) override { return {}; }
+};
+
+} // namespace
 
 // What lives on the line thread: the port, its trace and the link over them.
 struct LineSession::Line
@@ -79,7 +110,7 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
     thread_->start();
     lineMail_->call([this] {
         line_ = std::make_unique<Line>(makePort_(clock_), clock_,
-                                       [this](int n) { return namedDevice(n); });
+                                       [this](int n) { return deviceAt(lineAddress_, n); });
         context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
         context_->cancelRequested = [this] { return bool(cancelRequested_); };
     });
@@ -109,16 +140,14 @@ SerialLink& LineSession::link()
     return line_->link;
 }
 
-QString LineSession::devicePath() const
+QString LineSession::deviceAt(const PortAddress& address, int n) const
 {
-    const std::lock_guard lock(addressMutex_);
-    return devicePath_;
+    return address.devicePath.isEmpty() ? deviceForComPort(n, run_.ConfigPath) : address.devicePath;
 }
 
-QString LineSession::namedDevice(int n) const
+QString LineSession::deviceFor(int n) const
 {
-    const QString path = devicePath();
-    return path.isEmpty() ? deviceForComPort(n, run_.ConfigPath) : path;
+    return deviceAt(address_, n);
 }
 
 bool LineSession::startAny(AnyJob job, QObject* receiver,
@@ -193,6 +222,9 @@ void LineSession::interrupt()
     prompts_.withdraw();
     if (QThread::currentThread() == thread()) {
         front_.dismissOpen();
+        for (const auto& [id, probeLine] : probeLines_) {
+            probeLine->interrupt();
+        }
     }
     // Wakes a wait that blocks in the line thread's loop; the wait then throws.
     lineMail_->post([] {});
@@ -205,6 +237,10 @@ void LineSession::shutDown()
     }
     interrupt();
     shutDown_ = true;
+    // Each probe line ends its open at once: interrupted above, it only has to be joined.
+    waitingProbes_.clear();
+    probeLines_.clear();
+    answers_.clear();
     {
         const std::lock_guard lock(endMutex_); // see Thread::run()
     }
@@ -224,22 +260,24 @@ void LineSession::shutDown()
     }
 }
 
-bool LineSession::onLine(const std::function<void(Line&)>& fn)
+quint64 LineSession::expectAnswer(QObject* receiver, std::function<void(const std::any&)> done)
 {
-    if (running_ || shutDown_ || clock_.shuttingDown()) {
-        return false;
+    const quint64 id = ++nextAnswer_;
+    answers_.emplace(id, Answer{receiver, receiver != nullptr, std::move(done)});
+    return id;
+}
+
+void LineSession::answer(quint64 id, const std::any& value)
+{
+    const auto it = answers_.find(id);
+    if (shutDown_ || it == answers_.end()) {
+        return; // ended with the session; nobody is left to hear it
     }
-    bool done = false;
-    const auto run = [&] {
-        try {
-            fn(*line_);
-            done = true;
-        } catch (const JobInterrupted&) {
-            // Interrupted meanwhile: the program is ending, and the work with it.
-        }
-    };
-    lineMail_->call(run);
-    return done;
+    const Answer heard = std::move(it->second);
+    answers_.erase(it);
+    if (!heard.hasReceiver || heard.receiver) {
+        heard.done(value);
+    }
 }
 
 void LineSession::setAddress(const PortAddress& address)
@@ -247,75 +285,100 @@ void LineSession::setAddress(const PortAddress& address)
     if (running_ || shutDown_) {
         return;
     }
-    {
-        const std::lock_guard lock(addressMutex_);
-        devicePath_ = address.devicePath;
-    }
-    onLine([&](Line& line) {
+    address_ = address;
+    lineMail_->post([this, address] {
+        lineAddress_ = address;
         if (!address.isPath()) {
-            line.link.setComPortNumber(address.comNumber);
+            line_->link.setComPortNumber(address.comNumber);
         }
     });
 }
 
-Result<void> LineSession::open(const PortAddress& address)
+bool LineSession::open(const PortAddress& address, QObject* receiver, PortAnswer done)
 {
+    if (running_ || shutDown_) {
+        return false;
+    }
     setAddress(address);
-    return reopen();
+    return reopen(receiver, std::move(done));
 }
 
-Result<void> LineSession::reopen()
+bool LineSession::reopen(QObject* receiver, PortAnswer done)
 {
-    Result<void> opened = Failure{FailureKind::InUse, QStringLiteral("the line runs a job")};
-    onLine([&](Line& line) { opened = line.link.openStanding(); });
-    return opened;
+    return request<Result<void>>(
+        receiver, std::move(done), [](Line& line) { return line.link.openStanding(); },
+        Failure{FailureKind::Interrupted, {}});
 }
 
-void LineSession::closePort()
+bool LineSession::closePort(QObject* receiver, std::function<void(bool wasOpen)> done)
 {
-    onLine([](Line& line) { line.link.port().close(); });
+    return request<bool>(
+        receiver, std::move(done),
+        [](Line& line) {
+            const bool wasOpen = line.link.port().isOpen();
+            line.link.port().close();
+            return wasOpen;
+        },
+        false);
 }
 
-bool LineSession::portOpen()
+Result<void> LineSession::probeOn(Line& line, int n)
 {
-    bool open = false;
-    onLine([&](Line& line) { open = line.link.port().isOpen(); });
-    return open;
-}
-
-OpenFailure LineSession::openFailure()
-{
-    OpenFailure failure;
-    onLine([&](Line& line) { failure = line.traced.openFailure(); });
-    return failure;
-}
-
-int LineSession::comPortNumber()
-{
-    int n = 0;
-    onLine([&](Line& line) { n = line.link.comPortNumber(); });
-    return n;
-}
-
-PortProbe LineSession::probe(int n)
-{
-    PortProbe found;
-    onLine([&](Line& line) {
-        SerialPort& port = line.link.port();
-        port.close();
-        PortSettings settings = port.settings();
-        settings.device = line.link.deviceFor(n);
-        if (settings.lineSettings.isEmpty()) {
-            settings.lineSettings = QStringLiteral("9600,N,8,1");
-        }
-        settings.probe = true;
-        found.opened = port.open(settings);
-        if (!found.opened) {
-            found.error = port.errorString();
-            found.failure = port.openFailure();
-        }
-    });
+    SerialPort& port = line.link.port();
+    PortSettings settings; // a line of its own: nothing opened before on it
+    settings.device = line.link.deviceFor(n);
+    settings.lineSettings = QStringLiteral("9600,N,8,1");
+    settings.probe = true;
+    const bool opened = port.open(settings);
+    const Result<void> found =
+        opened ? Result<void>()
+               : Failure{FailureKind::PortFailed, port.errorString(), port.openFailure()};
+    // Free for the next line that opens the device.
+    port.close();
     return found;
+}
+
+bool LineSession::probe(int n, QObject* receiver, PortAnswer done)
+{
+    if (running_ || shutDown_ || clock_.shuttingDown()) {
+        return false;
+    }
+    const quint64 id = expectAnswer(receiver, [done = std::move(done)](const std::any& value) {
+        done(std::any_cast<const Result<void>&>(value));
+    });
+    waitingProbes_.push_back({id, n, probedDeviceKey(deviceFor(n))});
+    startWaitingProbes();
+    return true;
+}
+
+void LineSession::startWaitingProbes()
+{
+    for (auto it = waitingProbes_.begin(); it != waitingProbes_.end();) {
+        if (probedDevices_.count(it->device) > 0) {
+            ++it; // after the probe that holds its device
+            continue;
+        }
+        const WaitingProbe waiting = *it;
+        it = waitingProbes_.erase(it);
+        probedDevices_.insert(waiting.device);
+        // A line of its own, on the same kind of port and the same clock, for this probe only.
+        static ProbeLinePrompts unasked;
+        auto own = std::make_unique<LineSession>(makePort_, clock_, unasked, run_);
+        own->setAddress(address_);
+        LineSession& probeLine = *own;
+        probeLines_.emplace(waiting.answer, std::move(own));
+        const int n = waiting.n;
+        probeLine.request<Result<void>>(
+            this,
+            [this, waiting](const Result<void>& found) {
+                probedDevices_.erase(waiting.device);
+                // The probe's line goes once this call, which it makes, has returned.
+                frontMail_.post([this, id = waiting.answer] { probeLines_.erase(id); });
+                answer(waiting.answer, found);
+                startWaitingProbes();
+            },
+            [n](Line& line) { return probeOn(line, n); }, Failure{FailureKind::Interrupted, {}});
+    }
 }
 
 void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
@@ -325,11 +388,7 @@ void LineSession::setTrace(std::unique_ptr<WireTrace> trace)
     }
     traced_ = trace != nullptr;
     auto handed = std::make_shared<std::unique_ptr<WireTrace>>(std::move(trace));
-    const auto hand = [handed](Line& line) { line.traced.setTrace(std::move(*handed)); };
-    if (!onLine(hand)) {
-        // A job runs: posted, not waited for; the job takes it at its next wait.
-        lineMail_->post([this, hand] { hand(*line_); });
-    }
+    lineMail_->post([this, handed] { line_->traced.setTrace(std::move(*handed)); });
 }
 
 } // namespace zcv

@@ -13,22 +13,17 @@
 
 #include <any>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 class QThread;
 
 namespace zcv {
-
-// What a probe of one port found: whether it opened, and if not, why.
-struct PortProbe
-{
-    bool opened = false;
-    QString error;
-    OpenFailure failure;
-};
 
 // The one line to the controller that a front end works with, the window and zcv alike. It
 // lives on a thread of its own ("zcv-line"): it makes the port there from the factory it is
@@ -80,27 +75,38 @@ public:
     void shutDown();
     bool isShutDown() const { return shutDown_; }
 
-    // The port's own work, done on the line thread while the caller waits for it (briefly: an
-    // open or a close). While a job runs they do nothing and fail or answer nothing.
+    // The port's own work outside a job. Each request returns at once; the line thread does it
+    // in the order asked, before any job started later, and its answer comes on the session's
+    // own thread, unless receiver is gone by then. While a job runs they are refused (false,
+    // and no answer). Nothing here waits for the line thread.
+    using PortAnswer = std::function<void(const Result<void>&)>;
     // The address that opens from now on: a COM number through [Ports], or a device path.
     void setAddress(const PortAddress& address);
-    // Opens the address with the standing settings. On failure openFailure() tells more than
-    // the failure's text: whose the device is, what the system said.
-    Result<void> open(const PortAddress& address);
+    // The address last set, as the session's own thread sees it.
+    const PortAddress& address() const { return address_; }
+    // Opens the address with the standing settings. A failure carries what the device told
+    // (its port): whose the device is, what the system said.
+    bool open(const PortAddress& address, QObject* receiver = nullptr, PortAnswer done = {});
     // Opens the chosen address again with the standing settings.
-    Result<void> reopen();
-    void closePort();
-    bool portOpen();
-    OpenFailure openFailure();
-    int comPortNumber();
+    bool reopen(QObject* receiver = nullptr, PortAnswer done = {});
+    // done hears whether the port was open.
+    bool closePort(QObject* receiver = nullptr, std::function<void(bool wasOpen)> done = {});
+    // Tries whether port n (1 to 10) opens, as the start-up probe does, on a line of its own
+    // beside this one and the other probes; that line's port is closed before the answer
+    // comes. Probes of COM numbers that name one device go one after the other, so that no
+    // two lines hold a device at once (a device server takes one client; a serial device has
+    // its lock file). The answer's failure carries what the device told.
+    bool probe(int n, QObject* receiver, PortAnswer done);
+    // Lines that run a probe now.
+    int probeLines() const { return int(probeLines_.size()); }
+    // Requests whose answer has not come yet, probes included.
+    int pendingRequests() const { return int(answers_.size()); }
     // The device that opens for port n (1 to 10), or for the device path when one is set; also
     // while a job runs.
-    QString deviceFor(int n) const { return namedDevice(n); }
-    // Tries to open port n as the start-up probe does; the port is left open when it opened.
-    PortProbe probe(int n);
+    QString deviceFor(int n) const;
 
     // Traces the line into trace from now on, ending an earlier trace; nullptr stops tracing.
-    // Done when it returns; during a job, at the job's next wait.
+    // Taken by the line thread at its next step: during a job, at the job's next wait.
     void setTrace(std::unique_ptr<WireTrace> trace);
     bool traced() const { return traced_; }
 
@@ -125,10 +131,31 @@ private:
     void endLine(); // once its loop has ended
     // Back on the session's own thread once the job has returned.
     void finish(const JobOutcome& outcome, const QString& hint, const std::any& value);
-    // Runs fn on the line thread and waits for it; false when a job runs or the line is shut.
-    bool onLine(const std::function<void(Line&)>& fn);
-    QString namedDevice(int n) const;
-    QString devicePath() const;
+    // The answer of a port request, kept on the session's own thread until the line has done it.
+    struct Answer
+    {
+        QPointer<QObject> receiver;
+        bool hasReceiver = false; // a receiver was given; it may be gone by the answer
+        std::function<void(const std::any&)> done;
+    };
+    // A probe that waits for its device to be free of another probe.
+    struct WaitingProbe
+    {
+        quint64 answer;
+        int n;
+        QString device;
+    };
+    // Runs work on the line thread unless a job runs or the session ends; its value, or
+    // interrupted if the program ended meanwhile, is answered to done.
+    template <typename T>
+    bool request(QObject* receiver, std::function<void(const T&)> done,
+                 std::function<T(Line&)> work, T interrupted);
+    quint64 expectAnswer(QObject* receiver, std::function<void(const std::any&)> done);
+    void answer(quint64 id, const std::any& value);
+    void startWaitingProbes();
+    static Result<void> probeOn(Line& line, int n);
+    // The device of port n for an address: its path, or what COMn maps to.
+    QString deviceAt(const PortAddress& address, int n) const;
 
     RunState& run_;
     SessionClock clock_;
@@ -142,10 +169,10 @@ private:
     Mailbox* lineMail_ = nullptr; // lives on the line thread: what is posted there runs there
     std::unique_ptr<Line> line_;  // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
-    mutable std::mutex addressMutex_;
     std::mutex endMutex_;
-    bool lineEnded_ = false; // the line thread has put its objects away
-    QString devicePath_;     // the address's device path, when it has one
+    bool lineEnded_ = false;  // the line thread has put its objects away
+    PortAddress address_;     // on the session's own thread
+    PortAddress lineAddress_; // the same, as the line thread has taken it
     std::atomic<bool> running_ = false;
     std::atomic<bool> cancelRequested_ = false;
     std::atomic<bool> traced_ = false;
@@ -154,6 +181,12 @@ private:
     QPointer<QObject> receiver_;
     bool hasReceiver_ = false; // a receiver was given; it may be gone by the end
     std::function<void(const JobOutcome&, const std::any&)> done_;
+    // Port requests; on the session's own thread.
+    quint64 nextAnswer_ = 0;
+    std::map<quint64, Answer> answers_;
+    std::map<quint64, std::unique_ptr<LineSession>> probeLines_; // by their answer
+    std::deque<WaitingProbe> waitingProbes_;
+    std::set<QString> probedDevices_; // held by a probe line now
 };
 
 template <typename R>
@@ -183,6 +216,30 @@ bool LineSession::start(std::function<R(JobContext&)> job, QObject* receiver,
         };
     }
     return startAny(std::move(any), receiver, std::move(typed));
+}
+
+template <typename T>
+bool LineSession::request(QObject* receiver, std::function<void(const T&)> done,
+                          std::function<T(Line&)> work, T interrupted)
+{
+    if (running_ || shutDown_ || clock_.shuttingDown()) {
+        return false;
+    }
+    const quint64 id = expectAnswer(receiver, [done = std::move(done)](const std::any& value) {
+        if (done) {
+            done(std::any_cast<const T&>(value));
+        }
+    });
+    lineMail_->post([this, id, work = std::move(work), interrupted = std::move(interrupted)] {
+        std::any value = interrupted;
+        try {
+            value = work(*line_);
+        } catch (const JobInterrupted&) {
+            // The program is ending, and the work with it.
+        }
+        frontMail_.post([this, id, value = std::move(value)] { answer(id, value); });
+    });
+    return true;
 }
 
 } // namespace zcv

@@ -68,13 +68,9 @@ bool CliSession::openPort(const PortChoice& choice)
     if (!traceFile.isEmpty() && !traceLine(traceFile)) {
         return false;
     }
-    if (!line_->open(choice.address())) {
-        const QtSerialDevices devices;
-        env_.console.error(
-            QStringLiteral("zcv: %1").arg(adviseOnOpenFailure(line_->openFailure(), &devices)
-                                              .text(choice.address().device(env_.configPath))));
-        return false;
-    }
+    line_->setAddress(choice.address());
+    device_ = choice.address().device(env_.configPath);
+    opensPort_ = true;
     return true;
 }
 
@@ -105,7 +101,8 @@ bool CliSession::runUntilEnd(
     ctrlC_ = false;
     InterruptWatch interrupts([this] {
         ctrlC_ = true;
-        if (ctrlCCancels_) {
+        // An open that waits for a device server checks no Cancel: it ends as at the program's end.
+        if (ctrlCCancels_ && !opening_) {
             line_->requestCancel();
         } else {
             line_->interrupt();
@@ -132,6 +129,14 @@ JobOutcome CliSession::notStarted() const
 
 void CliSession::ended(const JobOutcome& outcome)
 {
+    if (portFailed_) {
+        const QtSerialDevices devices;
+        const OpenFailure failure =
+            portFailed_->port.value_or(OpenFailure{OpenFailure::Other, portFailed_->text});
+        env_.console.error(
+            QStringLiteral("zcv: %1").arg(adviseOnOpenFailure(failure, &devices).text(device_)));
+        lastHint_ = QString(); // said in full
+    }
     if (outcome.kind() == FailureKind::Interrupted ||
         (ctrlC_ && outcome.kind() == FailureKind::Cancelled)) {
         env_.console.error(QStringLiteral("zcv: interrupted"));

@@ -8,6 +8,7 @@
 
 #include "app/LineSession.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -54,9 +55,14 @@ public:
     // A second Ctrl+C ends zcv at once either way.
     void setCtrlCCancels(bool cancels) { ctrlCCancels_ = cancels; }
 
-    // Opens the chosen port with the standing settings, tracing the line when asked to; says
-    // why and what to do on standard error when it does not open.
+    // The port that each job opens with the standing settings as its first step, so that
+    // Ctrl+C ends a slow open (a device server that does not answer) at once, as it ends the
+    // job. Traces the line when asked to; false after saying why the trace cannot be written.
+    // A port that does not open ends the job PortFailed, after saying why and what to do on
+    // standard error (portFailed() then holds).
     bool openPort(const PortChoice& choice);
+    // The last job ended because its port did not open; that has been said.
+    bool portFailed() const { return portFailed_.has_value(); }
     // Starts the trace of the line into file; says why on standard error when it cannot.
     bool traceLine(const QString& file);
 
@@ -71,6 +77,8 @@ public:
     int runJob(const LineSession::Job& job) { return finish(run(job)); }
 
 private:
+    // The job with the port's open before it, when a port was chosen.
+    template <typename R> std::function<R(JobContext&)> opening(std::function<R(JobContext&)> job);
     // Starts the job and waits for its end in the event loop; false when it did not start.
     bool
     runUntilEnd(const std::function<bool(QObject& receiver, std::function<void()> ended)>& start);
@@ -82,8 +90,12 @@ private:
     Clock& clock_;
     bool statusPrinted_ = true; // on the main thread
     bool ctrlCCancels_ = false;
-    bool ctrlC_ = false;              // the running job was stopped by Ctrl+C
-    std::optional<QString> lastHint_; // of the job that ended last
+    bool ctrlC_ = false;                // the running job was stopped by Ctrl+C
+    bool opensPort_ = false;            // each job opens the chosen port first
+    QString device_;                    // what the chosen port names
+    std::atomic<bool> opening_ = false; // the job's open runs
+    std::optional<Failure> portFailed_; // written by the job, read once it has ended
+    std::optional<QString> lastHint_;   // of the job that ended last
     ConsolePrompts prompts_;
     RunState run_;
     QObject receiver_; // the main thread's end of the session's signals
@@ -91,9 +103,29 @@ private:
     TerminalProgress progress_;
 };
 
+template <typename R>
+std::function<R(JobContext&)> CliSession::opening(std::function<R(JobContext&)> job)
+{
+    if (!opensPort_) {
+        return job;
+    }
+    return [this, job = std::move(job)](JobContext& ctx) -> R {
+        opening_ = true;
+        const Result<void> opened = ctx.link.openStanding();
+        opening_ = false;
+        if (!opened) {
+            portFailed_ = opened.failure();
+            return R(JobOutcome::failure(FailureKind::PortFailed, opened.text()));
+        }
+        return job(ctx);
+    };
+}
+
 template <typename R> R CliSession::run(std::function<R(JobContext&)> job)
 {
     std::optional<R> result;
+    portFailed_.reset();
+    job = opening<R>(std::move(job));
     const bool started = runUntilEnd([&](QObject& receiver, std::function<void()> ended) {
         return line_->start<R>(std::move(job), &receiver, [&result, ended](const R& r) {
             result = r;

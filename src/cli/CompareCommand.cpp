@@ -47,7 +47,7 @@ int runCompareCommand(const Subcommand& command, const QStringList& arguments, C
     const Comparison* comparison = result.value();
     if (comparison) {
         printComparison(env.console, *comparison);
-    } else if (!outcome.text().isEmpty()) {
+    } else if (!outcome.text().isEmpty() && !session.portFailed()) {
         env.console.error(outcome.text());
     }
     const int status = session.finish(outcome);

@@ -12,6 +12,8 @@
 #include "app/PortNaming.h"
 #include "link/QtSerialDevices.h"
 
+#include <QEventLoop>
+
 namespace zcv::cli {
 namespace {
 
@@ -54,9 +56,13 @@ int runPortsCommand(const Subcommand& command, const QStringList& arguments, Cli
                                      "has one, or a device server's rfc2217://HOST:PORT or "
                                      "tcp://HOST:PORT."),
                       QStringLiteral("N")});
-    parser.addTraceOption();
     if (!parser.parse(arguments, env.console)) {
         return ExitSuccess;
+    }
+    if (!env.options.traceFile.isEmpty()) {
+        throw UsageError(QStringLiteral("zcv ports tries every port at once, each on a line of "
+                                        "its own, and one trace would mix them: it takes no "
+                                        "--trace"));
     }
     const QtSerialDevices listing;
     if (parser.isSet(QStringLiteral("assign"))) {
@@ -68,17 +74,17 @@ int runPortsCommand(const Subcommand& command, const QStringList& arguments, Cli
     } else {
         parser.positional(0, {});
     }
-    const QString traceFile =
-        parser.traceFile().isEmpty() ? env.options.traceFile : parser.traceFile();
 
-    // The probe of the desktop program's start-up, without the part that saves a port.
+    // The probe of the desktop program's start-up, without the part that saves a port: every
+    // port at once, the table once all have answered.
     CliSession session(env);
-    if (!traceFile.isEmpty() && !session.traceLine(traceFile)) {
-        return ExitJobFailed;
-    }
     ComPortSelection selection(session.line(), session.prompts(), env.configPath, &listing);
+    QEventLoop loop;
+    QObject::connect(&selection, &ComPortSelection::probed, &loop, &QEventLoop::quit);
     selection.ProbeComPorts();
-    session.line().closePort();
+    if (selection.pending()) {
+        loop.exec();
+    }
 
     Console& out = env.console;
     out.print(QStringLiteral("Settings file: %1").arg(env.configPath));

@@ -93,8 +93,10 @@ FrmMain::FrmMain(const MainWindowParts& parts)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, jobs_, &WindowJobRunner::cancel);
+    // The port's menu follows the jobs only: a port may be chosen while another still opens.
     connect(jobs_, &WindowJobRunner::runningChanged, this,
-            [this](bool running) { setJobControlsEnabled(!running); });
+            [this] { setJobControlsEnabled(!jobs_->running()); });
+    connect(&ports_, &ComPortSelection::pendingChanged, jobs_, &WindowJobRunner::setPortPending);
     const auto transfer = [this] { return transferMode(); };
     const auto snapshot = [this] { return snapshotBeforeRestore(); };
     backupRestoreJobs = std::make_unique<BackupRestoreJobs>(*jobs_, prompts_, *backupRestore,
@@ -310,8 +312,12 @@ void FrmMain::showComMenu()
         const int n = i + 1;
         MnuCom[i]->setEnabled(ports_.entryEnabled(n) && !(jobs_ && jobs_->running()));
         MnuCom[i]->setChecked(ports_.entryChecked(n));
-        if (listing) {
+        if (ports_.checking(n)) {
+            MnuCom[i]->setText(QStringLiteral("Com %1  (checking...)").arg(n));
+        } else if (listing) {
             MnuCom[i]->setText(comMenuCaption(n, session_.deviceFor(n), *listing, present));
+        } else {
+            MnuCom[i]->setText(QStringLiteral("Com %1").arg(n));
         }
     }
 }

@@ -55,7 +55,8 @@ public:
     explicit FrmMain(const MainWindowParts& parts);
     ~FrmMain() override;
 
-    // The program's start: shows the window, then reads the settings and opens the port.
+    // The program's start: shows the window, then reads the settings and asks for the ports to
+    // be probed; the chosen port opens when their answers come, while the window goes on.
     void Form_Load();
 
     // Where every job of the window starts: a button plugs its job in with one line:

@@ -64,6 +64,15 @@ void WindowJobRunner::cancel()
     }
 }
 
+void WindowJobRunner::setPortPending(bool pending)
+{
+    const bool wasBusy = busy();
+    portPending_ = pending;
+    if (busy() != wasBusy) {
+        emit runningChanged(busy());
+    }
+}
+
 void WindowJobRunner::startRun()
 {
     if (!own_) {
@@ -84,7 +93,7 @@ void WindowJobRunner::endRun(const JobOutcome&, const QString& hint)
     controls_.cancelButton.hide();
     controls_.pages.setEnabled(true);
     setFlashTabsEnabled(true);
-    emit runningChanged(false);
+    emit runningChanged(busy());
     // The status line keeps the job's text; the hint comes on top, once the window is free.
     // The window that ran another's job tells of it itself.
     if (!hint.isEmpty() && std::exchange(own_, false)) {

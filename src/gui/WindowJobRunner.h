@@ -43,6 +43,10 @@ public:
                     QObject* parent = nullptr);
 
     bool running() const { return session_.running(); }
+    // A job runs, or the port's answer is still to come (the probes at start-up, an open of the
+    // chosen port): the controls that start a job are off.
+    bool busy() const { return running() || portPending_; }
+    void setPortPending(bool pending);
     LineSession& session() { return session_; }
     // Starts the job unless one runs already (false then). done hears its result on the
     // window's thread once it has ended and the window is free again. R is JobOutcome or the
@@ -74,8 +78,8 @@ public:
     void setFlashTabsEnabled(bool enabled);
 
 signals:
-    // A job started (true) or ended (false).
-    void runningChanged(bool running);
+    // The window became busy (true: a job started, or the port's answer is awaited) or free.
+    void runningChanged(bool busy);
     // What the running job reports besides its progress.
     void jobEvent(const zcv::JobEvent& event);
 
@@ -97,6 +101,7 @@ private:
     // The running job is the window's own; else another window's (a site run's unit on this
     // port), shown as a backup without its hint.
     bool own_ = false;
+    bool portPending_ = false;
     std::optional<ProgressEstimate> estimate_;
 };
 

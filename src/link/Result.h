@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OpenFailure.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -28,15 +30,20 @@ enum class FailureKind {
     Usage,       // a file the user wrote for the program is refused before anything starts
 };
 
-// A failure's kind with its text, as the user reads it.
+// A failure's kind with its text, as the user reads it. A port that did not open adds what its
+// device told: whose it is, what the system said, so that the user can be told what to do.
 struct Failure
 {
     Failure(FailureKind failureKind, QString failureText)
         : kind(failureKind), text(std::move(failureText))
     {}
+    Failure(FailureKind failureKind, QString failureText, OpenFailure openFailure)
+        : kind(failureKind), text(std::move(failureText)), port(std::move(openFailure))
+    {}
 
     FailureKind kind;
     QString text;
+    std::optional<OpenFailure> port;
 };
 
 // What a fallible function gives back: its value, or the failure in its place. Return a value

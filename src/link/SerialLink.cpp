@@ -21,7 +21,7 @@ Result<void> SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QStr
     // Kept as a 16-bit count, as the port control stores it.
     settings.inputBufferSize = qint16(inputBufferSize);
     if (!port_.open(settings)) {
-        return Failure{FailureKind::PortFailed, port_.errorString()};
+        return Failure{FailureKind::PortFailed, port_.errorString(), port_.openFailure()};
     }
     port_.clearOutput();
     port_.clearInput();

@@ -36,8 +36,8 @@ public:
 
     // (Re)opens the port on comPortNumber(): 19200 baud selects "19200,N,8,1", any other value
     // "9600,N,8,1"; mode "Text" (exactly) selects text input. Both buffers are empty after a
-    // successful open. On failure the port stays closed: PortFailed, with the port's text (its
-    // openFailure() tells more).
+    // successful open. On failure the port stays closed: PortFailed, with the port's text and
+    // what its device told (the failure's port).
     Result<void> OpenComPort(qint32 baud, qint16 inputLength, const QString& mode,
                              qint32 inputBufferSize);
     // The standing settings between jobs: 9600 baud, text mode, input length 1, buffer 1024.

@@ -3,6 +3,7 @@
 // it ends.
 
 #include "FakeSerialPort.h"
+#include "PortAnswers.h"
 #include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
@@ -90,14 +91,17 @@ void TestLineSession::opensTheAddress()
 
     SessionBench b;
     writeFile(b.run.ConfigPath, "[Ports]\r\nCOM3=/dev/ttyUSB7\r\n");
-    QVERIFY(b.session.open(address));
+    QVERIFY(awaitOpen(b.session, address).value_or(Failure{FailureKind::NoAnswer, {}}));
     QCOMPARE(b.port.opens().last().device, device);
     QCOMPARE(b.port.opens().last().lineSettings, QStringLiteral("9600,N,8,1"));
     QCOMPARE(address.device(b.run.ConfigPath), device);
 
     b.port.setOpenFailure(device, "no such device");
-    QVERIFY(!b.session.open(address));
-    QCOMPARE(b.session.openFailure().systemText, QStringLiteral("no such device"));
+    const auto failed = awaitOpen(b.session, address);
+    QVERIFY(failed && !*failed);
+    QCOMPARE(failed->kind(), FailureKind::PortFailed);
+    QVERIFY(failed->failure().port);
+    QCOMPARE(failed->failure().port->systemText, QStringLiteral("no such device"));
     QVERIFY(b.threads.calls > 0);
     QCOMPARE(b.threads.offLine.load(), 0);
 }
@@ -105,7 +109,8 @@ void TestLineSession::opensTheAddress()
 void TestLineSession::oneJobAtATimeOnTheLineThread()
 {
     SessionBench b;
-    QVERIFY(b.session.open(PortAddress::path("/dev/pts/9")));
+    QVERIFY(awaitOpen(b.session, PortAddress::path("/dev/pts/9"))
+                .value_or(Failure{FailureKind::NoAnswer, {}}));
     QStringList heard;
     connect(&b.session, &LineSession::jobStarted, &b.receiver, [&] { heard << "started"; });
     connect(&b.session, &LineSession::jobEnded, &b.receiver,

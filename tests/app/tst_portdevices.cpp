@@ -2,6 +2,7 @@
 // port's path names, what is saved when a port is mapped, and a newly mapped port probed again.
 
 #include "FakeSerialDevices.h"
+#include "PortAnswers.h"
 #include "PortSessionBench.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -198,10 +199,13 @@ void TestPortDevices::newlyMappedPortIsProbedAndEnabled()
     writeAll(path, "[Settings]\r\nPort=1\r\n");
     PortsBench bench(path);
     bench.selection.SetComPort();
+    QVERIFY(portsSettled(bench.selection));
     QVERIFY(bench.selection.entryChecked(1));
     QVERIFY(!bench.selection.entryEnabled(3));
 
     QVERIFY(bench.selection.assignComPort(3, FtdiById));
+
+    QVERIFY(portsSettled(bench.selection));
     QCOMPARE(ReadIniValue("Ports", "COM3", path), FtdiById);
     QVERIFY(bench.selection.entryEnabled(3));
     QCOMPARE(bench.selection.ComPortCount(), 2);
@@ -226,8 +230,11 @@ void TestPortDevices::newlyMappedPortThatFailsSaysWhy()
     denied.user = QStringLiteral("alice");
     bench.port.setOpenFailure("/dev/ttyACM0", denied);
     bench.selection.SetComPort();
+    QVERIFY(portsSettled(bench.selection));
 
     QVERIFY(bench.selection.assignComPort(4, "/dev/ttyACM0"));
+
+    QVERIFY(portsSettled(bench.selection));
     QVERIFY(!bench.selection.entryEnabled(4));
     QCOMPARE(bench.prompts.messages,
              QStringList{"Com 4 could not be opened: cannot open /dev/ttyACM0: permission denied. "
@@ -243,8 +250,11 @@ void TestPortDevices::chosenPortMovesToItsNewDevice()
     writeAll(path, "[Settings]\r\nPort=1\r\n");
     PortsBench bench(path);
     bench.selection.SetComPort();
+    QVERIFY(portsSettled(bench.selection));
 
     QVERIFY(bench.selection.assignComPort(1, FtdiById));
+
+    QVERIFY(portsSettled(bench.selection));
     QVERIFY(bench.selection.entryChecked(1));
     QVERIFY(bench.port.isOpen());
     QCOMPARE(bench.port.settings().device, FtdiById);
@@ -258,9 +268,12 @@ void TestPortDevices::withoutAnyPortTheMappedOneIsChosen()
     PortsBench bench(path);
     bench.port.setOpenFailure("/dev/ttyS0", "No such file or directory");
     bench.selection.SetComPort();
+    QVERIFY(portsSettled(bench.selection));
     QCOMPARE(bench.prompts.messages, QStringList{"No com ports - please check comms"});
 
     QVERIFY(bench.selection.assignComPort(2, FtdiById));
+
+    QVERIFY(portsSettled(bench.selection));
     QVERIFY(bench.selection.entryEnabled(2));
     QVERIFY(bench.selection.entryChecked(2));
     QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("2"));

@@ -1,6 +1,7 @@
 // The settings file and the "Com Port" menu.
 
 #include "FileSizeLimit.h"
+#include "PortAnswers.h"
 #include "PortSessionBench.h"
 #include "TestBench.h"
 #include "TestFiles.h"
@@ -189,6 +190,7 @@ void TestSettings::startUp()
     }
     ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
+    QVERIFY(portsSettled(selection));
 
     QCOMPARE(ReadIniValue("Settings", "Port", path), savedAfter);
     QCOMPARE(selection.ComPortCount(), int(present.size()));
@@ -215,9 +217,12 @@ void TestSettings::choosingFromTheMenu()
     PortSessionBench bench(path);
     ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
+    QVERIFY(portsSettled(selection));
     QVERIFY(selection.entryChecked(2));
 
     selection.chooseComPort(5);
+
+    QVERIFY(portsSettled(selection));
     QVERIFY(!selection.entryChecked(2));
     QVERIFY(selection.entryChecked(5));
     QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("5"));
@@ -227,6 +232,7 @@ void TestSettings::choosingFromTheMenu()
     // The checked entry again: saved and reopened once more.
     const int opensBefore = int(bench.port.opens().size());
     selection.chooseComPort(5);
+    QVERIFY(portsSettled(selection));
     QCOMPARE(int(bench.port.opens().size()), opensBefore + 1);
     QVERIFY(bench.prompts.messages.isEmpty());
 }
@@ -238,8 +244,10 @@ void TestSettings::choosingAPortThatFailsSaysWhy()
     PortSessionBench bench(path);
     ComPortSelection selection(bench.session, bench.prompts, path);
     selection.SetComPort();
+    QVERIFY(portsSettled(selection));
     bench.port.setOpenFailure(bench.device(3), "taken by another program");
     selection.chooseComPort(3);
+    QVERIFY(portsSettled(selection));
     QVERIFY(!bench.port.isOpen());
     QVERIFY(selection.entryChecked(3));
     QCOMPARE(bench.prompts.messages.size(), 1);

@@ -76,7 +76,9 @@ Seen throughTheWindow(const JobCase& c)
     QTemporaryDir dir;
     SimPeer peer(c.unit);
     bench.port.setPeer(&peer);
-    bench.window.Form_Load();
+    if (!bench.startUp()) {
+        return {};
+    }
     bench.prompts.messages.clear();
     c.arrange(peer, bench.port, bench.clock, dir.path());
     Seen seen;
@@ -142,7 +144,10 @@ void TestFailureKinds::sameKindAndTextThroughBothFrontEnds_data()
     };
     QTest::newRow("bad reply") << c << std::optional(FailureKind::BadReply) << noResponse;
 
-    c.arrange = [](SimPeer&, FakeSerialPort& port, VirtualClock&, const QString&) { port.close(); };
+    // The port takes nothing: an adapter pulled out after the port opened.
+    c.arrange = [](SimPeer&, FakeSerialPort& port, VirtualClock&, const QString&) {
+        port.setWriteFailure(true);
+    };
     QTest::newRow("port failed") << c << std::optional(FailureKind::PortFailed) << noResponse;
 
     c.arrange = [](SimPeer&, FakeSerialPort&, VirtualClock& clock, const QString&) {

@@ -3,6 +3,7 @@
 
 #include "FakeSerialDevices.h"
 #include "FakeSerialPort.h"
+#include "PortAnswers.h"
 #include "PortSessionBench.h"
 #include "PortsReport.h"
 #include "ScriptedPrompts.h"
@@ -73,6 +74,7 @@ void TestPortsReport::comPortsAndAdapters()
     }
     ComPortSelection probed(line.session, line.prompts, config, &devices);
     probed.ProbeComPorts();
+    QVERIFY(portsSettled(probed));
 
     const QStringList ports = comPortLines(probed, config, devices);
     QCOMPARE(ports.size(), 12);
@@ -126,6 +128,7 @@ void TestPortsReport::deviceServersConnectOrSayWhy()
     port.setOpenFailure("rfc2217://gone.example:4001", failure(OpenFailure::HostNotFound));
     ComPortSelection probed(line.session, line.prompts, config, &devices);
     probed.ProbeComPorts();
+    QVERIFY(portsSettled(probed));
 
     const QStringList ports = comPortLines(probed, config, devices);
     QCOMPARE(ports.mid(0, 5),

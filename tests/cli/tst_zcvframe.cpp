@@ -274,8 +274,18 @@ void TestZcvFrame::portThatDoesNotOpenSaysWhy()
     BufferConsole io;
     CliEnvironment env{io.console, QString()};
     CliSession session(env);
-    QVERIFY(!session.openPort({0, "/nonexistent/ttyZCV"}));
-    QVERIFY2(io.errors().startsWith("zcv: ") && io.errors().contains("/nonexistent/ttyZCV"),
+    QVERIFY(session.openPort({0, "/nonexistent/ttyZCV"}));
+    bool ran = false;
+    const int status = session.runJob([&](JobContext&) {
+        ran = true;
+        return JobOutcome::success("not reached");
+    });
+    QCOMPARE(status, int(ExitJobFailed));
+    QVERIFY(!ran); // the job's first step, the open, ended it
+    QVERIFY(session.portFailed());
+    // What to do, and no more: no hint of a kind after it.
+    QVERIFY2(io.errors().startsWith("zcv: ") && io.errors().contains("/nonexistent/ttyZCV") &&
+                 io.errors().count('\n') == 1,
              qPrintable(io.errors()));
 }
 

@@ -130,18 +130,26 @@ void TestZcvProgram::globalOptionsComeBeforeTheCommand()
     ZcvFolder zcv;
     QVERIFY(zcv.ready());
     QTemporaryDir dir;
-    const QString trace = dir.filePath("ports.trace");
-    const Run r = zcv.run({"--quiet", "--trace", trace, "ports"});
-    QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.out.startsWith("Settings file: "), qPrintable(r.out));
-    // The probe of every port is in the trace.
+    const QString trace = dir.filePath("backup.trace");
+    const Run r = zcv.run({"--quiet", "--trace", trace, "backup", "--port", "/nonexistent/ttyZCV",
+                           "--dir", dir.filePath("b")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("zcv: cannot open /nonexistent/ttyZCV: no such device."),
+             qPrintable(r.err));
     const QByteArray traced = readFile(trace);
     QVERIFY2(traced.startsWith("# wire trace of zcv KQ0917 V7.6, begun "), traced.constData());
-    QCOMPARE(traced.count("- open /dev/ttyS"), 10);
+    QVERIFY2(traced.contains(" - open /nonexistent/ttyZCV 9600,N,8,1"), traced.constData());
 
-    const Run unwritable = zcv.run({"--trace", dir.filePath("no/such/folder/t"), "ports"});
+    const Run unwritable = zcv.run({"--trace", dir.filePath("no/such/folder/t"), "backup", "--port",
+                                    "/nonexistent/ttyZCV", "--dir", dir.filePath("b")});
     QCOMPARE(unwritable.exitCode, 1);
     QVERIFY2(unwritable.err.startsWith("zcv: cannot write the trace "), qPrintable(unwritable.err));
+
+    // The probes run at once, each on a line of its own: one trace would mix them.
+    const Run ports = zcv.run({"--trace", dir.filePath("ports.trace"), "ports"});
+    QCOMPARE(ports.exitCode, 2);
+    QVERIFY2(ports.err.contains("it takes no --trace"), qPrintable(ports.err));
+    QVERIFY(!QFile::exists(dir.filePath("ports.trace")));
 }
 
 void TestZcvProgram::jobTakesTraceAfterItsName()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSerialPort.h"
+#include "PortAnswers.h"
 #include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
@@ -37,6 +38,14 @@ struct WindowBench
                 port.setOpenFailure(QStringLiteral("/dev/ttyS%1").arg(n - 1), "no such device");
             }
         }
+    }
+
+    // The program's start as the window makes it, and the ports' answers waited for: the port
+    // chosen and open, or none.
+    [[nodiscard]] bool startUp()
+    {
+        window.Form_Load();
+        return portsSettled(ports);
     }
 
     // Waits until no job runs and what its end brings has been shown: the job started by a

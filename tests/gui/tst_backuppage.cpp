@@ -25,7 +25,7 @@ struct PageBench : WindowBench
     PageBench() : peer(zsim::UnitState::makeDefault(true, 5))
     {
         port.setPeer(&peer);
-        window.Form_Load();
+        QVERIFY(startUp());
         QVERIFY(jobs().folders().setPath(backups.path()));
     }
     BackupRestoreJobs& jobs() { return *window.backupRestoreJobs; }

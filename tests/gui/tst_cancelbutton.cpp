@@ -25,7 +25,7 @@ struct CancelWindow : WindowBench
     CancelWindow()
     {
         port.setPeer(&unit);
-        window.Form_Load();
+        QVERIFY(startUp());
         window.backupRestoreJobs->folders().setPath(folder.path());
         prompts.messages.clear();
     }

@@ -35,7 +35,7 @@ struct CompareBench : WindowBench
         if (!config.isEmpty()) {
             writeFile("config.ini", config);
         }
-        window.Form_Load();
+        QVERIFY(startUp());
         QVERIFY(window.backupRestoreJobs->folders().setPath(backups.path()));
         const std::optional<JobOutcome> backedUp = runJob(JobKind::Backup, [this](JobContext& ctx) {
             return runBackup(ctx, {backups.path(), false, [](int) { return true; }});

@@ -50,7 +50,7 @@ private slots:
 void TestHelpViewer::missingFile()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.window.MnuHelp->trigger();
     QCOMPARE(bench.prompts.messages, QStringList{"Help File could not be found"});
     QVERIFY(!bench.window.helpWindow());
@@ -70,7 +70,7 @@ void TestHelpViewer::opensBelowTheMainWindowsTop()
     QFETCH(QPoint, mainAt);
     WindowBench bench;
     bench.writeFile("help.txt", "Backup / Restore\r\nSaves the settings.\r\n");
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     if (mainAt.x() >= 0) {
         bench.window.move(mainAt);
     }
@@ -100,7 +100,7 @@ void TestHelpViewer::secondClickKeepsTheFirstWindowAndText()
 {
     WindowBench bench;
     bench.writeFile("help.txt", "first text");
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.window.MnuHelp->trigger();
     FrmHelp* first = bench.window.helpWindow();
     QVERIFY(first);
@@ -118,7 +118,7 @@ void TestHelpViewer::closingDropsTheTextAndTheNextClickReadsAnew()
 {
     WindowBench bench;
     bench.writeFile("help.txt", "first text");
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.window.MnuHelp->trigger();
     bench.window.helpWindow()->TextHelp->appendPlainText("typed by the user");
     closeHelp(bench.window);
@@ -155,7 +155,7 @@ void TestHelpViewer::emptyOrUnreadableFileGivesAnEmptyBox()
             QSKIP("this user reads files whatever their permissions say");
         }
     }
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.window.MnuHelp->trigger();
     QVERIFY(bench.window.helpWindow());
     QVERIFY(bench.window.helpWindow()->isVisible());

@@ -39,7 +39,7 @@ struct HistoryBench : WindowBench
     {
         port.setPeer(&peer);
         writeFile("config.ini", config);
-        window.Form_Load();
+        QVERIFY(startUp());
         QVERIFY(window.backupRestoreJobs->folders().setPath(backups.path()));
 
         zsim::UnitState& unit = peer.unit().state();

@@ -31,7 +31,7 @@ void TestJobButtons::mixLogDownload()
     WindowBench b;
     SimPeer unit;
     b.port.setPeer(&unit);
-    b.window.Form_Load();
+    QVERIFY(b.startUp());
     const QString log = b.filePath("log.txt");
     b.prompts.saveAnswers = {log};
 
@@ -62,7 +62,7 @@ void TestJobButtons::reports()
     QFETCH(QByteArray, reportStart);
 
     WindowBench b;
-    b.window.Form_Load();
+    QVERIFY(b.startUp());
     b.writeFile("backup.ZC5", backup);
     b.prompts.openAnswers = {b.filePath("backup.ZC5")};
     b.prompts.saveAnswers = {b.filePath("report.txt")};
@@ -82,7 +82,7 @@ void TestJobButtons::upgradeWithCancel()
     WindowBench b;
     FlashPeer unit(b.clock);
     b.port.setPeer(&unit);
-    b.window.Form_Load();
+    QVERIFY(b.startUp());
     ImageFiles images;
     b.prompts.openAnswers = {
         images.write("image.bin", workingImage(128 * 8, "Zelto-Control V 6.00"))};

@@ -95,7 +95,7 @@ void TestMainWindow::startUp()
 {
     WindowBench bench;
     QCOMPARE(bench.window.windowTitle(), QStringLiteral("Zelto-Control V Utility"));
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
 
     QCOMPARE(bench.window.windowTitle(), QStringLiteral("Zelto-Control V Utility (KQ0917 V7.6)"));
     QVERIFY(bench.window.isVisible());
@@ -124,7 +124,7 @@ void TestMainWindow::portDevicesComeFromTheSettingsBesideTheProgram()
 {
     WindowBench bench;
     bench.writeFile("config.ini", "[Settings]\r\nPort=2\r\n[Ports]\r\nCOM2=/dev/ttyUSB7\r\n");
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QVERIFY(bench.port.isOpen());
     QCOMPARE(bench.port.settings().device, QStringLiteral("/dev/ttyUSB7"));
 }
@@ -133,7 +133,7 @@ void TestMainWindow::startUpWithoutAnyPort()
 {
     WindowBench bench;
     bench.onlyPorts({});
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
 
     QCOMPARE(bench.prompts.messages, QStringList{"No com ports - please check comms"});
     QVERIFY(!bench.port.isOpen());
@@ -220,7 +220,7 @@ void TestMainWindow::controls()
     QFETCH(bool, italic);
 
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     const auto found = bench.window.findChildren<QWidget*>(name);
     QCOMPARE(found.size(), 1);
     QWidget* widget = found.first();
@@ -248,7 +248,7 @@ void TestMainWindow::controls()
 void TestMainWindow::pagesAndHiddenControls()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     PageControl* tabs = bench.window.MainTab;
 
     QCOMPARE(tabs->count(), 4);
@@ -320,7 +320,7 @@ void TestMainWindow::pageChangeClearsTheStatusLine()
     QFETCH(int, toPage);
 
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     clickTab(bench.window, fromPage);
     bench.status.set(text);
 
@@ -332,7 +332,7 @@ void TestMainWindow::pageChangeClearsTheStatusLine()
 void TestMainWindow::dotsOnlyOnTheFirstPage()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     emit bench.session.jobEvent(JobEvent(ProgressDots{true}));
     QVERIFY(bench.window.Timer1->isActive());
 
@@ -364,7 +364,7 @@ void TestMainWindow::dotsOnlyOnTheFirstPage()
 void TestMainWindow::statusLineShowsEveryChange()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.status.set("Parameter 101");
     QCOMPARE(bench.window.LblStatus->text(), QStringLiteral("Parameter 101"));
     bench.status.appendDot();
@@ -382,7 +382,7 @@ void TestMainWindow::statusLineShowsEveryChange()
 void TestMainWindow::jobEventsShowInTheWindow()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     LineSession& jobs = bench.session; // as the running job reports them
     FirmwareUpgradePage& upgrade = *bench.window.firmwareUpgrade;
 
@@ -417,7 +417,7 @@ void TestMainWindow::jobEventsShowInTheWindow()
 void TestMainWindow::progressBarWhileAJobRuns()
 {
     WindowBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QProgressBar* bar = bench.window.jobProgressBar;
     QVERIFY(bar->isHidden());
     // Below the pages, across the window's width.
@@ -445,7 +445,7 @@ void TestMainWindow::portMenuMirrorsTheSelection()
         QVERIFY(entry->isCheckable());
     }
 
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     for (int n = 1; n <= 10; ++n) {
         QCOMPARE(bench.window.MnuCom[n - 1]->isEnabled(), n == 2 || n == 3 || n == 4 || n == 7);
         QCOMPARE(bench.window.MnuCom[n - 1]->isChecked(), n == 3);
@@ -456,10 +456,11 @@ void TestMainWindow::choosingAPortFromTheMenu()
 {
     WindowBench bench;
     bench.onlyPorts({1, 2, 5});
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QVERIFY(bench.window.MnuCom[0]->isChecked());
 
     bench.window.MnuCom[4]->trigger(); // "Com 5"
+    QVERIFY(portsSettled(bench.ports));
     QVERIFY(bench.ports.entryChecked(5));
     QCOMPARE(ReadIniValue("Settings", "Port", bench.run.ConfigPath), QStringLiteral("5"));
     QCOMPARE(bench.port.settings().device, QStringLiteral("/dev/ttyS4"));
@@ -488,7 +489,7 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
     EventLoopClock clock;
     WindowBench bench(&clock);
     bench.writeFile("help.txt", "Help");
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     bench.window.MnuHelp->trigger();
     const QPointer<FrmHelp> help = bench.window.helpWindow();
     QVERIFY(help && help->isVisible());

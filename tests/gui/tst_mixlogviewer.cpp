@@ -117,7 +117,7 @@ void TestMixLogViewer::openedFromToolsMenuOnTheLastDownload()
     WindowBench b;
     SimPeer unit; // 20 batches
     b.port.setPeer(&unit);
-    b.window.Form_Load();
+    QVERIFY(b.startUp());
     const QString log = b.filePath("log.txt");
     b.prompts.saveAnswers = {log};
     b.window.mixLog->CmdMixLog->click();
@@ -148,7 +148,7 @@ void TestMixLogViewer::withoutALastLogTheMenuAsksForOne()
     b.writeFile("config.ini",
                 "[Settings]\r\nLastMixLog=" + b.filePath("gone.txt").toLatin1() + "\r\n");
     b.writeFile("Mix.txt", Head + Records);
-    b.window.Form_Load();
+    QVERIFY(b.startUp());
     b.prompts.openAnswers = {b.filePath("Mix.txt")};
 
     b.prompts.onAsk = [&] {

@@ -34,7 +34,7 @@ struct LockBench : WindowBench
         } else {
             port.setPeer(&unit);
         }
-        window.Form_Load();
+        QVERIFY(startUp());
         window.backupRestoreJobs->folders().setPath(folder.path());
         window.backupRestoreJobs->recipeSelection(); // the selection dialog exists throughout
     }

@@ -3,6 +3,7 @@
 
 #include "FakeSerialDevices.h"
 #include "FakeSerialPort.h"
+#include "PortAnswers.h"
 #include "PortOnLine.h"
 #include "ScriptedPrompts.h"
 
@@ -59,6 +60,11 @@ struct PortMenuBench
         }
     }
 
+    [[nodiscard]] bool startUp()
+    {
+        window.Form_Load();
+        return portsSettled(ports);
+    }
     QString caption(int n) const { return window.MnuCom[n - 1]->text(); }
     QMenu* comPortMenu() const { return qobject_cast<QMenu*>(window.MnuAssignPorts->parent()); }
 
@@ -142,7 +148,7 @@ void TestPortMenu::captions()
 void TestPortMenu::entriesSayWhatEachPortMapsTo()
 {
     PortMenuBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QCOMPARE(bench.caption(1), QStringLiteral("Com 1  (FT232R USB UART, /dev/ttyUSB0)"));
     QCOMPARE(bench.caption(2), QStringLiteral("Com 2  (/dev/pts/3)"));
     QCOMPARE(bench.caption(3), "Com 3  (" + Unplugged + ", not present)");
@@ -165,7 +171,7 @@ void TestPortMenu::devicesListedOncePerStartUp()
 {
     PortMenuBench bench;
     QCOMPARE(bench.devices.listings, 0); // not before the window is shown
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QCOMPARE(bench.devices.listings, 1);
 
     // Opened at once, the menu and the dialog show the devices as listed.
@@ -187,7 +193,7 @@ void TestPortMenu::devicesListedOncePerStartUp()
 void TestPortMenu::assignPortsFromTheMenu()
 {
     PortMenuBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QVERIFY(!bench.window.MnuCom[3]->isEnabled());
 
     whenModal([](QDialog* dialog) {
@@ -198,6 +204,7 @@ void TestPortMenu::assignPortsFromTheMenu()
         assign->okButton->click();
     });
     bench.window.MnuAssignPorts->trigger();
+    QVERIFY(portsSettled(bench.ports));
 
     QCOMPARE(ReadIniValue("Ports", "COM4", bench.run.ConfigPath), FtdiById);
     QCOMPARE(ReadIniValue("Ports", "COM2", bench.run.ConfigPath), QStringLiteral("/dev/pts/3"));
@@ -263,7 +270,7 @@ void TestPortMenu::assignDialogTakesANetworkAddress()
 void TestPortMenu::traceLineToFile()
 {
     PortMenuBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QAction* entry = bench.window.MnuTraceLine;
     QVERIFY(entry->isCheckable() && entry->isEnabled() && !entry->isChecked());
     QCOMPARE(entry->text(), QStringLiteral("Trace line to file..."));
@@ -277,6 +284,9 @@ void TestPortMenu::traceLineToFile()
     bench.window.MnuCom[1]->trigger(); // Com 2: the port is reopened on its device
     entry->trigger();
     QVERIFY(!entry->isChecked());
+    // Nothing is traced once it is off: the port's next open is not in the trace.
+    bench.window.MnuCom[0]->trigger();
+    QVERIFY(portsSettled(bench.ports));
 
     const QByteArray trace = readAll(path);
     QVERIFY2(trace.startsWith("# wire trace of ZeltoControlVUtility KQ0917 V7.6, begun "), trace);
@@ -284,15 +294,12 @@ void TestPortMenu::traceLineToFile()
     QVERIFY2(trace.contains(" - close\n"), trace);
     QVERIFY2(trace.contains(" - open /dev/pts/3 9600,N,8,1"), trace);
     QVERIFY2(trace.endsWith(" - trace ends\n"), trace);
-    // Nothing is traced once it is off.
-    bench.window.MnuCom[0]->trigger();
-    QCOMPARE(readAll(path), trace);
 }
 
 void TestPortMenu::traceNotStartedStaysUnchecked()
 {
     PortMenuBench bench;
-    bench.window.Form_Load();
+    QVERIFY(bench.startUp());
     QAction* entry = bench.window.MnuTraceLine;
 
     entry->trigger(); // the file choice is cancelled

@@ -53,7 +53,7 @@ struct SiteBench
             UnitRig& rig = rigs.at(unit.port);
             return SiteRun::UnitLine{portOnLine(rig.port), &rig.clock};
         };
-        b.window.Form_Load();
+        QVERIFY(b.startUp());
         b.writeFile("site.ini", "; the plant by the river\n"
                                 "[Site]\n"
                                 "Name=Plant North\n"

@@ -11,27 +11,78 @@ void FakeSerialPort::setOpenFailure(const QString& device, const QString& reason
 {
     OpenFailure failure;
     failure.systemText = reason;
-    openFailures_.insert(device, failure);
+    setOpenFailure(device, failure);
 }
 
 void FakeSerialPort::setOpenFailure(const QString& device, const OpenFailure& failure)
 {
+    const std::lock_guard lock(openMutex_);
     openFailures_.insert(device, failure);
+}
+
+void FakeSerialPort::holdOpens(const QStringList& devices)
+{
+    const std::lock_guard lock(openMutex_);
+    heldDevices_.insert(devices.begin(), devices.end());
+}
+
+void FakeSerialPort::letHeldOpensGo()
+{
+    const std::lock_guard lock(openMutex_);
+    heldDevices_.clear();
+    openHeld_.notify_all();
+}
+
+int FakeSerialPort::heldOpens() const
+{
+    const std::lock_guard lock(openMutex_);
+    return held_;
+}
+
+int FakeSerialPort::mostHeldAtOnce() const
+{
+    const std::lock_guard lock(openMutex_);
+    return mostHeld_;
+}
+
+void FakeSerialPort::waitWhileHeld(const QString& device, const Clock& line)
+{
+    std::unique_lock lock(openMutex_);
+    if (heldDevices_.count(device) == 0) {
+        return;
+    }
+    mostHeld_ = qMax(mostHeld_, ++held_);
+    // A shutdown wakes nobody here: looked at every few milliseconds, which a double may do.
+    while (heldDevices_.count(device) > 0 && !line.shuttingDown()) {
+        openHeld_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    --held_;
+    if (line.shuttingDown()) {
+        throw JobInterrupted();
+    }
+}
+
+FakeSerialPort::ProbeOutcome FakeSerialPort::probe(const PortSettings& settings)
+{
+    const std::lock_guard lock(openMutex_);
+    opens_.append(settings);
+    if (const auto it = openFailures_.constFind(settings.device); it != openFailures_.cend()) {
+        return {false, QStringLiteral("cannot open %1: %2").arg(settings.device, it->systemText),
+                *it};
+    }
+    return {true, {}, {}};
 }
 
 bool FakeSerialPort::open(const PortSettings& settings)
 {
-    open_ = false;
+    const ProbeOutcome outcome = probe(settings);
     settings_ = settings;
-    opens_.append(settings);
-    if (const auto it = openFailures_.constFind(settings.device); it != openFailures_.cend()) {
-        error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, it->systemText);
-        failure_ = *it;
-        return false;
+    open_ = outcome.opened;
+    error_ = outcome.error;
+    if (!outcome.opened) {
+        failure_ = outcome.failure;
     }
-    error_.clear();
-    open_ = true;
-    return true;
+    return outcome.opened;
 }
 
 qint64 FakeSerialPort::charTimeUs() const

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QMap>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <set>
 
 namespace zcv::test {
 
@@ -45,6 +48,28 @@ public:
     // Bytes that arrive after this many further queries of the input count.
     void deliverAfterQueries(const QByteArray& bytes, qint64 queries);
 
+    // Opens of these devices wait, as on a device server that takes the connection and never
+    // answers, until they are let go (or the waiting line's clock shuts down).
+    void holdOpens(const QStringList& devices);
+    void letHeldOpensGo();
+    // Opens waiting now, and the most that waited at once.
+    int heldOpens() const;
+    int mostHeldAtOnce() const;
+    // Waits while device's opens are held; throws JobInterrupted once line shuts down. Safe
+    // from any thread, as the probes' lines call it.
+    void waitWhileHeld(const QString& device, const Clock& line);
+
+    // Whether a probe of the device would open, and if not why, leaving the port as it is: a
+    // probe runs on a line of its own, beside the line that holds this port. Counted among
+    // opens(). Safe from any thread.
+    struct ProbeOutcome
+    {
+        bool opened = false;
+        QString error;
+        OpenFailure failure;
+    };
+    ProbeOutcome probe(const PortSettings& settings);
+
     bool open(const PortSettings& settings) override;
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
@@ -63,6 +88,7 @@ public:
     // Everything written since the last takeWritten(), and every open made.
     QByteArray takeWritten();
     const QByteArray& written() const { return written_; }
+    // Read once the lines that opened are quiet.
     const QList<PortSettings>& opens() const { return opens_; }
     qint64 inputQueries() const { return queries_; }
     int inputClears() const { return inputClears_; }
@@ -79,6 +105,12 @@ private:
     qint64 charTimeUs() const;
 
     VirtualClock& clock_;
+    // What several lines reach at once: the opens' failures and record, and the held devices.
+    mutable std::mutex openMutex_;
+    std::condition_variable openHeld_;
+    std::set<QString> heldDevices_;
+    int held_ = 0;
+    int mostHeld_ = 0;
     Peer* peer_ = nullptr;
     PortSettings settings_;
     bool open_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeSerialPort.h"
+
 #include "app/LineSession.h"
 #include "link/SerialPort.h"
 
@@ -12,7 +14,9 @@ namespace zcv::test {
 
 // Counts the calls on a test's port that came from another thread than the one that made the
 // session's port: the session's line thread. A test's doubles stay its own; the session gets
-// a forwarder to them, made on the line thread as a real port is.
+// a forwarder to them, made on the line thread as a real port is. The session's probes make
+// forwarders of their own, on lines of their own: on a fake port, a probe's open leaves the port
+// as the session's line has it, and waits as the fake holds that device's opens.
 struct PortThreads
 {
     std::atomic<int> calls = 0;
@@ -22,20 +26,44 @@ struct PortThreads
 class PortOnLine final : public SerialPort
 {
 public:
-    PortOnLine(SerialPort& inner, PortThreads* threads)
-        : inner_(inner), threads_(threads), line_(QThread::currentThread())
+    PortOnLine(SerialPort& inner, PortThreads* threads, const Clock& clock)
+        : inner_(inner), fake_(dynamic_cast<FakeSerialPort*>(&inner)), threads_(threads),
+          clock_(clock), line_(QThread::currentThread())
     {}
 
-    bool open(const PortSettings& settings) override { return note(), inner_.open(settings); }
+    bool open(const PortSettings& settings) override
+    {
+        note();
+        if (fake_) {
+            fake_->waitWhileHeld(settings.device, clock_);
+        }
+        probed_.reset();
+        if (fake_ && settings.probe) {
+            probed_ = fake_->probe(settings);
+            probeOpen_ = probed_->opened;
+            return probed_->opened;
+        }
+        return inner_.open(settings);
+    }
     void close() override
     {
         note();
+        if (probed_) {
+            probeOpen_ = false;
+            return;
+        }
         inner_.close();
     }
-    bool isOpen() const override { return note(), inner_.isOpen(); }
+    bool isOpen() const override { return note(), probed_ ? probeOpen_ : inner_.isOpen(); }
     PortSettings settings() const override { return note(), inner_.settings(); }
-    QString errorString() const override { return note(), inner_.errorString(); }
-    OpenFailure openFailure() const override { return note(), inner_.openFailure(); }
+    QString errorString() const override
+    {
+        return note(), probed_ ? probed_->error : inner_.errorString();
+    }
+    OpenFailure openFailure() const override
+    {
+        return note(), probed_ ? probed_->failure : inner_.openFailure();
+    }
     void clearOutput() override
     {
         note();
@@ -76,14 +104,20 @@ private:
     }
 
     SerialPort& inner_;
+    FakeSerialPort* fake_;
     PortThreads* threads_;
+    const Clock& clock_;
     QThread* line_;
+    std::optional<FakeSerialPort::ProbeOutcome> probed_; // the last open was a probe's
+    bool probeOpen_ = false;
 };
 
 // The session's port factory for a test's port.
 inline LineSession::PortFactory portOnLine(SerialPort& port, PortThreads* threads = nullptr)
 {
-    return [&port, threads](Clock&) { return std::make_unique<PortOnLine>(port, threads); };
+    return [&port, threads](Clock& clock) {
+        return std::make_unique<PortOnLine>(port, threads, clock);
+    };
 }
 
 } // namespace zcv::test
