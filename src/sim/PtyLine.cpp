@@ -121,10 +121,27 @@ qint32 PtyLine::lineBaud() const
     }
 }
 
+void PtyLine::letHeldRepliesGo()
+{
+    QList<Emission> held = std::exchange(held_, {});
+    if (trace_ && !held.isEmpty()) {
+        trace_->event(QStringLiteral("held reply let go"));
+    }
+    for (Emission& e : held) {
+        e.held = false;
+    }
+    schedule(std::move(held));
+}
+
 void PtyLine::schedule(QList<Emission> emissions)
 {
     if (emissions.isEmpty()) {
         return;
+    }
+    for (qsizetype i = emissions.size() - 1; i >= 0; --i) {
+        if (emissions[i].held) {
+            held_.prepend(emissions.takeAt(i));
+        }
     }
     const qint64 nowUs = clock_.nsecsElapsed() / 1000;
     const qint32 baud = lineBaud();

@@ -32,6 +32,8 @@ public:
     QString error() const { return error_; }
     // The unit goes away this long after it first hears anything (0: never).
     void setVanishAfterMs(qint64 ms) { vanishAfterMs_ = ms; }
+    // Sends the replies held so far (a fault's), as if they came only now.
+    void letHeldRepliesGo();
     // Closes the line as an unplugged unit would: the device ends for the host.
     void vanish();
     // Writes every byte heard and sent to trace from now on (nullptr: no trace).
@@ -67,6 +69,7 @@ private:
     std::deque<Timed> outgoing_;
     qint64 lineFreeUs_ = 0; // when the line has finished sending what is queued
     qint64 vanishAfterMs_ = 0;
+    QList<Emission> held_;
     bool heardAnything_ = false;
     SimTrace* trace_ = nullptr;
 };

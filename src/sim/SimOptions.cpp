@@ -218,6 +218,13 @@ QList<OptionRow> optionTable()
          {},
          wholeNumber(0),
          number(0, NoLimit, [](Given& g, qint64 n) { g.config.vanishAfterMs = n; })},
+        {"hold-reply",
+         "Hold the reply to command line <line> (1: the first heard) until the simulator gets "
+         "SIGUSR1: a reply that comes after the host's wait, however long that wait takes.",
+         "line",
+         {},
+         wholeNumber(1),
+         number(1, IntMax, [](Given& g, qint64 n) { g.config.unit.faults.holdLine = int(n); })},
         {"noise",
          "Put the bytes of <text> on the line in front of every reply (C escapes such as \\x7f "
          "are understood).",

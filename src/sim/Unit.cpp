@@ -92,6 +92,7 @@ QList<Emission> Unit::withLineFaults(QList<Emission> out)
         if (line == f.stallLine) {
             e.delayMs += f.stallMs;
         }
+        e.held = line == f.holdLine;
         e.bytes.prepend(f.noise);
     }
     return out;

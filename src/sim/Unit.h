@@ -22,6 +22,7 @@ struct Emission
 {
     qint64 delayMs = 0;
     QByteArray bytes;
+    bool held = false; // waits until the line lets held replies go
 };
 
 // A fault that strikes one parameter command: "# R" or "# W" for recipe r (0: system) and
@@ -59,6 +60,7 @@ struct Faults
     int cutChars = 0;
     int stallLine = 0; // the reply to this line comes stallMs late
     qint64 stallMs = 0;
+    int holdLine = 0; // the reply to this line waits until held replies are let go
 };
 
 struct UnitOptions

@@ -24,11 +24,31 @@
 namespace {
 
 int signalPipe[2];
+int letGoPipe[2];
 
 void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[0], &c, 1);
+}
+
+void onLetGo(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(letGoPipe[0], &c, 1);
+}
+
+// SIGUSR1 lets the replies held by --hold-reply go.
+void letRepliesGoOnSignal(QCoreApplication& app, zsim::PtyLine& line)
+{
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, letGoPipe);
+    auto* notifier = new QSocketNotifier(letGoPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &line, [&line] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(letGoPipe[1], &c, 1);
+        line.letHeldRepliesGo();
+    });
+    std::signal(SIGUSR1, onLetGo);
 }
 
 void quitOnSignals(QCoreApplication& app)
@@ -98,6 +118,7 @@ int main(int argc, char* argv[])
         line.setTrace(wireTrace.get());
     }
     line.setVanishAfterMs(config.vanishAfterMs);
+    letRepliesGoOnSignal(app, line);
     QObject::connect(&line, &zsim::PtyLine::vanished, &app, &QCoreApplication::quit);
     const QString& linkPath = config.linkPath;
     if (!linkPath.isEmpty()) {

@@ -12,10 +12,12 @@
 #include "app/LineSession.h"
 #include "app/Mailbox.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace zcv;
 using namespace zcv::test;
@@ -72,6 +74,8 @@ private slots:
     void questionsAreAskedOnTheFrontThread();
     void shutDownEndsAJobThatWaitsOnAQuestion();
     void interruptedJobEndsAsInterrupted();
+    void probesRunAtOnceOnLinesOfTheirOwn();
+    void shutDownDoesNotWaitForPendingOpens();
 };
 
 void TestLineSession::opensTheAddress_data()
@@ -207,6 +211,78 @@ void TestLineSession::interruptedJobEndsAsInterrupted()
     QVERIFY(outcome && !outcome->succeeded());
     QCOMPARE(outcome->kind(), FailureKind::Interrupted);
     QVERIFY(!b.session.running());
+}
+
+void TestLineSession::probesRunAtOnceOnLinesOfTheirOwn()
+{
+    SessionBench b;
+    // COM3 and COM4 name one device, by its link and by itself; it is probed by one line at a
+    // time. The nine devices hold their opens, as device servers that never answer.
+    const QString device = b.folder.filePath("ttyUSB7");
+    writeFile(device, {});
+    QFile::link(device, b.folder.filePath("link-to-ttyUSB7"));
+    writeFile(b.run.ConfigPath, "[Ports]\r\nCOM3=" + device.toLocal8Bit() + "\r\nCOM4=" +
+                                    b.folder.filePath("link-to-ttyUSB7").toLocal8Bit() + "\r\n");
+    QStringList devices;
+    for (int n = 1; n <= 10; ++n) {
+        devices.append(b.session.deviceFor(n));
+    }
+    b.port.holdOpens(devices);
+    b.port.setOpenFailure(devices[9], "no such device");
+
+    QMap<int, Result<void>> answers;
+    for (int n = 1; n <= 10; ++n) {
+        QVERIFY(b.session.probe(n, &b.receiver,
+                                [&answers, n](const Result<void>& r) { answers.insert(n, r); }));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return b.port.heldOpens() == 9; }));
+    QCOMPARE(b.session.probeLines(), 9); // COM4 waits for COM3's line
+    // The session's own thread goes on meanwhile.
+    bool handled = false;
+    QTimer::singleShot(0, &b.receiver, [&] { handled = true; });
+    QVERIFY(QTest::qWaitFor([&] { return handled; }));
+    QVERIFY(answers.isEmpty());
+
+    b.port.letHeldOpensGo();
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 10; }));
+    QCOMPARE(b.port.mostHeldAtOnce(), 9);
+    for (int n = 1; n <= 9; ++n) {
+        QVERIFY2(answers.value(n, Failure{FailureKind::NoAnswer, {}}).ok(),
+                 qPrintable(devices[n - 1]));
+    }
+    const Result<void> missing = answers.value(10, Result<void>());
+    QVERIFY(!missing);
+    QCOMPARE(missing.kind(), FailureKind::PortFailed);
+    QCOMPARE(missing.failure().port->systemText, QStringLiteral("no such device"));
+    // Each probe's port was closed before its answer; the session's own port was never opened.
+    QVERIFY(!b.port.isOpen());
+    QVERIFY(QTest::qWaitFor([&] { return b.session.probeLines() == 0; }));
+    QCOMPARE(b.threads.offLine.load(), 0);
+}
+
+void TestLineSession::shutDownDoesNotWaitForPendingOpens()
+{
+    SessionBench b;
+    QStringList devices;
+    for (int n = 1; n <= 10; ++n) {
+        devices.append(b.session.deviceFor(n));
+    }
+    b.port.holdOpens(devices);
+    int answered = 0;
+    for (int n = 1; n < 10; ++n) {
+        QVERIFY(b.session.probe(n, &b.receiver, [&](const Result<void>&) { ++answered; }));
+    }
+    QVERIFY(b.session.open(PortAddress::com(10), &b.receiver,
+                           [&](const Result<void>&) { ++answered; }));
+    QVERIFY(QTest::qWaitFor([&] { return b.port.heldOpens() == 10; }));
+
+    b.session.shutDown(); // the opens end at once, without an answer
+    QVERIFY(b.session.isShutDown());
+    QCOMPARE(b.port.heldOpens(), 0);
+    QCOMPARE(b.session.probeLines(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(answered, 0);
+    QVERIFY(!b.session.probe(1, &b.receiver, [](const Result<void>&) {}));
 }
 
 QTEST_GUILESS_MAIN(TestLineSession)

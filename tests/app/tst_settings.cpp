@@ -34,6 +34,7 @@ private slots:
     void startUp();
     void choosingFromTheMenu();
     void choosingAPortThatFailsSaysWhy();
+    void laterChoiceOvertakesAPendingOpen();
 
 private:
     QTemporaryDir dir_;
@@ -253,6 +254,35 @@ void TestSettings::choosingAPortThatFailsSaysWhy()
     QCOMPARE(bench.prompts.messages.size(), 1);
     QVERIFY(bench.prompts.messages.first().startsWith("Com 3 could not be opened"));
     QVERIFY(bench.prompts.messages.first().contains("taken by another program"));
+}
+
+void TestSettings::laterChoiceOvertakesAPendingOpen()
+{
+    const QString path = dir_.filePath("overtaken.ini");
+    writeFile(path, "[Settings]\r\nPort=2\r\n");
+    PortSessionBench bench(path);
+    ComPortSelection selection(bench.session, bench.prompts, path);
+    selection.SetComPort();
+    QVERIFY(portsSettled(selection));
+
+    // COM3 is a device server that takes the connection, then fails after a while.
+    bench.port.holdOpens({bench.device(3)});
+    bench.port.setOpenFailure(bench.device(3), "timed out");
+    selection.chooseComPort(3);
+    QVERIFY(QTest::qWaitFor([&] { return bench.port.heldOpens() == 1; }));
+    QVERIFY(selection.checking(3));
+    QVERIFY(!selection.entryEnabled(3));
+    QVERIFY(selection.pending());
+
+    selection.chooseComPort(5);
+    bench.port.letHeldOpensGo();
+    QVERIFY(portsSettled(selection));
+    QVERIFY(bench.prompts.messages.isEmpty()); // COM3's failure was overtaken: no message
+    QVERIFY(selection.entryChecked(5));
+    QVERIFY(!selection.checking(3));
+    QCOMPARE(ReadIniValue("Settings", "Port", path), QStringLiteral("5"));
+    QVERIFY(bench.port.isOpen());
+    QCOMPARE(bench.port.settings().device, bench.device(5));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace zcv;
@@ -73,12 +74,14 @@ void TestSimExchange::busyUnitRefusesFirst()
 
 void TestSimExchange::lateReplyIsDiscardedByTheNextExchange()
 {
-    // The first reply ("?10") starts 800 ms after its request, after the 500 ms wait.
-    SimLine line({"--busy", "1", "--delay", "800"});
+    // The first reply ("?10") is held by the unit until the 500 ms wait is over, however slow
+    // the machine.
+    SimLine line({"--busy", "1", "--hold-reply", "1"});
     QVERIFY(line.open());
     CommandReply reply = line.link.SendCommand("*3", 500);
     QCOMPARE(reply.missing, std::optional(NoReply::NoneAtAll));
     QCOMPARE(reply.text, QByteArray());
+    line.sim.sendSignal(SIGUSR1);
 
     // Once the late "?10" has arrived, the next exchange must throw it away before it asks.
     QVERIFY(waitUntil([&] { return line.port.inputWaiting() >= 4; }, 10000));

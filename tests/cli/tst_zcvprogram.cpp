@@ -3,10 +3,13 @@
 
 #include "SimProcess.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
 #include "ZcvProgram.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +45,7 @@ class TestZcvProgram : public QObject
 private slots:
     void portsOpensTheSimulatorMappedToCom1();
     void portsWithoutSettingsFileCreatesNone();
+    void portsTriesSilentServersAtOnce();
     void assignMapsADeviceKeepingTheRest();
     void assignOfNothingChangesNothing();
     void globalOptionsComeBeforeTheCommand();
@@ -89,6 +93,55 @@ void TestZcvProgram::portsWithoutSettingsFileCreatesNone()
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains("Saved port: none"), qPrintable(r.out));
     QVERIFY(!QFile::exists(zcv.configPath()));
+}
+
+void TestZcvProgram::portsTriesSilentServersAtOnce()
+{
+    // Ten device servers that take the connection and never answer: a server that hangs, or a
+    // port set to raw instead of telnet.
+    std::vector<std::unique_ptr<QTcpServer>> servers;
+    int connected = 0;
+    int mostAtOnce = 0;
+    int mostBeforeAClose = -1;
+    QByteArray config = "[Ports]\r\n";
+    for (int n = 1; n <= 10; ++n) {
+        auto server = std::make_unique<QTcpServer>();
+        QVERIFY(server->listen(QHostAddress::LocalHost));
+        QTcpServer* s = server.get();
+        connect(s, &QTcpServer::newConnection, s, [&, s] {
+            while (QTcpSocket* client = s->nextPendingConnection()) {
+                mostAtOnce = qMax(mostAtOnce, ++connected);
+                connect(client, &QTcpSocket::disconnected, client, [&, client] {
+                    if (mostBeforeAClose < 0) {
+                        mostBeforeAClose = mostAtOnce;
+                    }
+                    --connected;
+                    client->deleteLater();
+                });
+            }
+        });
+        config += QStringLiteral("COM%1=rfc2217://127.0.0.1:%2\r\n")
+                      .arg(n)
+                      .arg(s->serverPort())
+                      .toLatin1();
+        servers.push_back(std::move(server));
+    }
+    ZcvFolder zcv;
+    QVERIFY(zcv.ready());
+    writeFile(zcv.configPath(), config);
+
+    const Run r = zcv.run({"ports"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split('\n');
+    for (int n = 1; n <= 10; ++n) {
+        QVERIFY2(lines.value(n).startsWith(QStringLiteral("COM%1 ").arg(n)), qPrintable(r.out));
+        QVERIFY2(lines.value(n).endsWith(
+                     "  does not open: the device server did not agree to RFC 2217 within 3 s "
+                     "(is the port set to telnet(rfc2217)?)"),
+                 qPrintable(r.out));
+    }
+    QVERIFY(waitUntil([&] { return connected == 0; }, 30000));
+    QCOMPARE(mostBeforeAClose, 10);
 }
 
 void TestZcvProgram::assignMapsADeviceKeepingTheRest()

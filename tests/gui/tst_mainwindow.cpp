@@ -89,7 +89,23 @@ private slots:
     void portMenuMirrorsTheSelection();
     void choosingAPortFromTheMenu();
     void closingTheWindowEndsAWaitingJob();
+    void portsProbedAtOnceWhileTheWindowGoesOn();
+    void closingWhileThePortsAreProbedEndsAtOnce();
 };
+
+namespace {
+
+// Every port's open waits, as on device servers that take the connection and never answer.
+void holdEveryPort(WindowBench& bench)
+{
+    QStringList devices;
+    for (int n = 1; n <= ComPortSelection::PortCount; ++n) {
+        devices.append(bench.session.deviceFor(n));
+    }
+    bench.port.holdOpens(devices);
+}
+
+} // namespace
 
 void TestMainWindow::startUp()
 {
@@ -472,6 +488,7 @@ void TestMainWindow::choosingAPortFromTheMenu()
     // The checked entry again: it keeps its check mark, and the port is opened anew.
     const qsizetype opens = bench.port.opens().size();
     bench.window.MnuCom[4]->trigger();
+    QVERIFY(portsSettled(bench.ports));
     QVERIFY(bench.window.MnuCom[4]->isChecked());
     QCOMPARE(bench.port.opens().size(), opens + 1);
 
@@ -543,6 +560,59 @@ void TestMainWindow::closingTheWindowEndsAWaitingJob()
     QVERIFY(bench.session.isShutDown());
     QVERIFY(!bench.window.jobs().run(JobKind::Backup,
                                      [](JobContext&) { return JobOutcome::success("late"); }));
+}
+
+void TestMainWindow::portsProbedAtOnceWhileTheWindowGoesOn()
+{
+    WindowBench bench;
+    bench.onlyPorts({2, 5, 7});
+    bench.writeFile("config.ini", "[Settings]\r\nPort=5\r\n");
+    holdEveryPort(bench);
+    bench.window.Form_Load();
+    QVERIFY(QTest::qWaitFor([&] { return bench.port.heldOpens() == 10; }));
+
+    // The window's thread handles what comes meanwhile.
+    bool handled = false;
+    QTimer::singleShot(0, &bench.window, [&] { handled = true; });
+    QVERIFY(QTest::qWaitFor([&] { return handled; }));
+    for (int n = 1; n <= 10; ++n) {
+        QCOMPARE(bench.window.MnuCom[n - 1]->text(),
+                 QStringLiteral("Com %1  (checking...)").arg(n));
+        QVERIFY(!bench.window.MnuCom[n - 1]->isEnabled());
+    }
+    QVERIFY(!bench.window.backupRestore->CmdBackUp->isEnabled());
+    QVERIFY(!bench.window.mixLog->CmdMixLog->isEnabled());
+    QVERIFY(!bench.port.isOpen());
+
+    bench.port.letHeldOpensGo();
+    QVERIFY(portsSettled(bench.ports));
+    for (int n = 1; n <= 10; ++n) {
+        QCOMPARE(bench.window.MnuCom[n - 1]->text(), QStringLiteral("Com %1").arg(n));
+        QCOMPARE(bench.window.MnuCom[n - 1]->isEnabled(), n == 2 || n == 5 || n == 7);
+        QCOMPARE(bench.window.MnuCom[n - 1]->isChecked(), n == 5);
+    }
+    QVERIFY(bench.port.isOpen());
+    QCOMPARE(bench.port.settings().device, QStringLiteral("/dev/ttyS4"));
+    QCOMPARE(ReadIniValue("Settings", "Port", bench.run.ConfigPath), QStringLiteral("5"));
+    QVERIFY(bench.window.backupRestore->CmdBackUp->isEnabled());
+    QVERIFY(bench.window.mixLog->CmdMixLog->isEnabled());
+    QVERIFY(bench.prompts.messages.isEmpty());
+}
+
+void TestMainWindow::closingWhileThePortsAreProbedEndsAtOnce()
+{
+    WindowBench bench;
+    holdEveryPort(bench);
+    bench.window.Form_Load();
+    QVERIFY(QTest::qWaitFor([&] { return bench.port.heldOpens() == 10; }));
+
+    bench.window.close(); // returns once every line has ended: nothing waits for a device
+    QVERIFY(bench.session.isShutDown());
+    QCOMPARE(bench.port.heldOpens(), 0);
+    QCOMPARE(bench.session.probeLines(), 0);
+    QVERIFY(bench.window.isHidden());
+    QVERIFY(!bench.port.isOpen());
+    QVERIFY(bench.prompts.messages.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

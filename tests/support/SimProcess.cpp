@@ -35,6 +35,13 @@ void SimProcess::stop()
     }
 }
 
+void SimProcess::sendSignal(int signal)
+{
+    if (!runs_.empty()) {
+        runs_.back()->sendSignal(signal);
+    }
+}
+
 QString SimProcess::errorOutput() const
 {
     return runs_.empty() ? QString() : runs_.back()->run().err;

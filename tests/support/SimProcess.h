@@ -25,6 +25,8 @@ public:
     bool start(int timeoutMs = 10000);
     // Asks the simulator to quit and waits for it; kills it when it does not.
     void stop();
+    // Sends the running simulator a signal: SIGUSR1 lets the reply held by --hold-reply go.
+    void sendSignal(int signal);
     // The options of the next start.
     void setOptions(QStringList options) { options_ = std::move(options); }
 
