@@ -75,6 +75,9 @@ protected:
         // see QThread::wait() in a Qt not built for it.
         const std::lock_guard lock(session_.endMutex_);
         session_.lineEnded_ = true;
+        if (session_.whenLineEnded_) {
+            session_.whenLineEnded_();
+        }
     }
 
 private:
@@ -101,6 +104,11 @@ private:
 };
 
 LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
+    : LineSession(std::move(makePort), clock, prompts, run, true)
+{}
+
+LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run,
+                         bool waitForLine)
     : run_(run), clock_(clock), front_(prompts), prompts_(prompts, frontMail_),
       events_(std::make_unique<Events>(*this)), makePort_(std::move(makePort)),
       thread_(std::make_unique<Thread>(*this))
@@ -108,12 +116,17 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
     lineMail_ = new Mailbox;
     lineMail_->moveToThread(thread_.get());
     thread_->start();
-    lineMail_->call([this] {
+    const auto makeLine = [this] {
         line_ = std::make_unique<Line>(makePort_(clock_), clock_,
                                        [this](int n) { return deviceAt(lineAddress_, n); });
         context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
         context_->cancelRequested = [this] { return bool(cancelRequested_); };
-    });
+    };
+    if (waitForLine) {
+        lineMail_->call(makeLine);
+    } else {
+        lineMail_->post(makeLine); // before anything asked of the line, which comes after it
+    }
 }
 
 LineSession::~LineSession()
@@ -353,6 +366,9 @@ bool LineSession::probe(int n, QObject* receiver, PortAnswer done)
 
 void LineSession::startWaitingProbes()
 {
+    if (shutDown_) {
+        return;
+    }
     for (auto it = waitingProbes_.begin(); it != waitingProbes_.end();) {
         if (probedDevices_.count(it->device) > 0) {
             ++it; // after the probe that holds its device
@@ -363,7 +379,9 @@ void LineSession::startWaitingProbes()
         probedDevices_.insert(waiting.device);
         // A line of its own, on the same kind of port and the same clock, for this probe only.
         static ProbeLinePrompts unasked;
-        auto own = std::make_unique<LineSession>(makePort_, clock_, unasked, run_);
+        // Not waited for: starting a thread may take a while on a busy machine, and the caller's
+        // thread has its window to keep going meanwhile.
+        std::unique_ptr<LineSession> own(new LineSession(makePort_, clock_, unasked, run_, false));
         own->setAddress(address_);
         LineSession& probeLine = *own;
         probeLines_.emplace(waiting.answer, std::move(own));
@@ -372,13 +390,25 @@ void LineSession::startWaitingProbes()
             this,
             [this, waiting](const Result<void>& found) {
                 probedDevices_.erase(waiting.device);
-                // The probe's line goes once this call, which it makes, has returned.
-                frontMail_.post([this, id = waiting.answer] { probeLines_.erase(id); });
+                // The probe's line goes once its thread has ended, so that nothing here waits
+                // for that thread to come round to its end.
+                probeLines_.at(waiting.answer)->endWhenIdle([this, id = waiting.answer] {
+                    frontMail_.post([this, id] { probeLines_.erase(id); });
+                });
                 answer(waiting.answer, found);
                 startWaitingProbes();
             },
             [n](Line& line) { return probeOn(line, n); }, Failure{FailureKind::Interrupted, {}});
     }
+}
+
+void LineSession::endWhenIdle(std::function<void()> ended)
+{
+    {
+        const std::lock_guard lock(endMutex_);
+        whenLineEnded_ = std::move(ended);
+    }
+    thread_->quit();
 }
 
 void LineSession::setTrace(std::unique_ptr<WireTrace> trace)

@@ -153,6 +153,11 @@ private:
     quint64 expectAnswer(QObject* receiver, std::function<void(const std::any&)> done);
     void answer(quint64 id, const std::any& value);
     void startWaitingProbes();
+    // A probe's line, whose constructor does not wait for its thread.
+    LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run,
+                bool waitForLine);
+    // Ends the line thread's loop once it is idle; ended runs on that thread at its very end.
+    void endWhenIdle(std::function<void()> ended);
     static Result<void> probeOn(Line& line, int n);
     // The device of port n for an address: its path, or what COMn maps to.
     QString deviceAt(const PortAddress& address, int n) const;
@@ -170,9 +175,10 @@ private:
     std::unique_ptr<Line> line_;  // made, used and destroyed on the line thread
     std::optional<JobContext> context_;
     std::mutex endMutex_;
-    bool lineEnded_ = false;  // the line thread has put its objects away
-    PortAddress address_;     // on the session's own thread
-    PortAddress lineAddress_; // the same, as the line thread has taken it
+    bool lineEnded_ = false;              // the line thread has put its objects away
+    std::function<void()> whenLineEnded_; // under endMutex_
+    PortAddress address_;                 // on the session's own thread
+    PortAddress lineAddress_;             // the same, as the line thread has taken it
     std::atomic<bool> running_ = false;
     std::atomic<bool> cancelRequested_ = false;
     std::atomic<bool> traced_ = false;

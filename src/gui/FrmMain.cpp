@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 namespace zcv::gui {
 namespace {
 
@@ -307,7 +309,8 @@ void FrmMain::MnuCom_Click(int index)
 void FrmMain::showComMenu()
 {
     const SerialDeviceListing* listing = ports_.deviceListing();
-    const QList<SerialDevice> present = listing ? listing->devices() : QList<SerialDevice>();
+    // Listed only when an entry's caption needs it: the listing walks every tty of the machine.
+    std::optional<QList<SerialDevice>> present;
     for (int i = 0; i < ComPortSelection::PortCount; ++i) {
         const int n = i + 1;
         MnuCom[i]->setEnabled(ports_.entryEnabled(n) && !(jobs_ && jobs_->running()));
@@ -315,7 +318,10 @@ void FrmMain::showComMenu()
         if (ports_.checking(n)) {
             MnuCom[i]->setText(QStringLiteral("Com %1  (checking...)").arg(n));
         } else if (listing) {
-            MnuCom[i]->setText(comMenuCaption(n, session_.deviceFor(n), *listing, present));
+            if (!present) {
+                present = listing->devices();
+            }
+            MnuCom[i]->setText(comMenuCaption(n, session_.deviceFor(n), *listing, *present));
         } else {
             MnuCom[i]->setText(QStringLiteral("Com %1").arg(n));
         }

@@ -1,15 +1,13 @@
 // zcv as a program: its exit status, its output streams and the settings file beside it.
 // Each test runs a copy of zcv in a folder of its own, so config.ini is the test's.
 
+#include "SilentServers.h"
 #include "SimProcess.h"
 #include "TestFiles.h"
-#include "WaitUntil.h"
 #include "ZcvProgram.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,38 +95,10 @@ void TestZcvProgram::portsWithoutSettingsFileCreatesNone()
 
 void TestZcvProgram::portsTriesSilentServersAtOnce()
 {
-    // Ten device servers that take the connection and never answer: a server that hangs, or a
-    // port set to raw instead of telnet.
-    std::vector<std::unique_ptr<QTcpServer>> servers;
-    int connected = 0;
-    int mostAtOnce = 0;
-    int mostBeforeAClose = -1;
-    QByteArray config = "[Ports]\r\n";
-    for (int n = 1; n <= 10; ++n) {
-        auto server = std::make_unique<QTcpServer>();
-        QVERIFY(server->listen(QHostAddress::LocalHost));
-        QTcpServer* s = server.get();
-        connect(s, &QTcpServer::newConnection, s, [&, s] {
-            while (QTcpSocket* client = s->nextPendingConnection()) {
-                mostAtOnce = qMax(mostAtOnce, ++connected);
-                connect(client, &QTcpSocket::disconnected, client, [&, client] {
-                    if (mostBeforeAClose < 0) {
-                        mostBeforeAClose = mostAtOnce;
-                    }
-                    --connected;
-                    client->deleteLater();
-                });
-            }
-        });
-        config += QStringLiteral("COM%1=rfc2217://127.0.0.1:%2\r\n")
-                      .arg(n)
-                      .arg(s->serverPort())
-                      .toLatin1();
-        servers.push_back(std::move(server));
-    }
+    const SilentServers servers(10);
     ZcvFolder zcv;
     QVERIFY(zcv.ready());
-    writeFile(zcv.configPath(), config);
+    writeFile(zcv.configPath(), servers.portsSection());
 
     const Run r = zcv.run({"ports"});
     QCOMPARE(r.exitCode, 0);
@@ -140,8 +110,9 @@ void TestZcvProgram::portsTriesSilentServersAtOnce()
                      "(is the port set to telnet(rfc2217)?)"),
                  qPrintable(r.out));
     }
-    QVERIFY(waitUntil([&] { return connected == 0; }, 30000));
-    QCOMPARE(mostBeforeAClose, 10);
+    // All ten were held at once: none of the probes waited for another.
+    QVERIFY(QTest::qWaitFor([&] { return servers.connected() == 0; }));
+    QCOMPARE(servers.mostBeforeAClose(), 10);
 }
 
 void TestZcvProgram::assignMapsADeviceKeepingTheRest()
