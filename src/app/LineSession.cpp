@@ -1,5 +1,6 @@
 #include "LineSession.h"
 
+#include "NoPrompts.h"
 #include "PortAdvice.h"
 #include "PortNaming.h"
 
@@ -11,7 +12,6 @@
 namespace zcv {
 namespace {
 
-// A probe's line asks nothing, and its end closes no question of the front end's.
 // What two device names have in common when they name one device: a serial device's path
 // with its links resolved (a by-id link and the device itself), a device server's host and port
 // whatever the protocol.
@@ -26,15 +26,6 @@ QString probedDeviceKey(const QString& device)
     const QString resolved = QFileInfo(device).canonicalFilePath();
     return resolved.isEmpty() ? device : resolved;
 }
-
-class ProbeLinePrompts final : public UserPrompts
-{
-public:
-    void inform(const QString&) override {}
-    bool confirmOkCancel(const QString&) override { return false; }
-    QString chooseOpenFile(const FileChoice&) override { return {}; }
-    QString chooseSaveFile(const FileChoice&) override { return {}; }
-};
 
 } // namespace
 
@@ -120,7 +111,7 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
         line_ = std::make_unique<Line>(makePort_(clock_), clock_,
                                        [this](int n) { return deviceAt(lineAddress_, n); });
         context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
-        context_->cancelRequested = [this] { return bool(cancelRequested_); };
+        context_->cancelRequested = [this] { return clock_.cancelRequested(); };
     };
     if (waitForLine) {
         lineMail_->call(makeLine);
@@ -170,7 +161,7 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
         return false; // the port has one job at a time
     }
     running_ = true;
-    cancelRequested_ = false;
+    clock_.forgetCancel();
     prompts_.reopen();
     receiver_ = receiver;
     hasReceiver_ = receiver != nullptr;
@@ -218,7 +209,7 @@ void LineSession::requestCancel()
     if (!running_ || shutDown_) {
         return;
     }
-    cancelRequested_ = true;
+    clock_.requestCancel();
     // A question the job waits on is answered Cancel, and its dialog closed.
     prompts_.withdraw();
     front_.dismissOpen();
@@ -378,7 +369,7 @@ void LineSession::startWaitingProbes()
         it = waitingProbes_.erase(it);
         probedDevices_.insert(waiting.device);
         // A line of its own, on the same kind of port and the same clock, for this probe only.
-        static ProbeLinePrompts unasked;
+        static NoPrompts unasked; // its end closes no question of the front end's either
         // Not waited for: starting a thread may take a while on a busy machine, and the caller's
         // thread has its window to keep going meanwhile.
         std::unique_ptr<LineSession> own(new LineSession(makePort_, clock_, unasked, run_, false));

@@ -179,10 +179,9 @@ private:
     std::function<void()> whenLineEnded_; // under endMutex_
     PortAddress address_;                 // on the session's own thread
     PortAddress lineAddress_;             // the same, as the line thread has taken it
-    std::atomic<bool> running_ = false;
-    std::atomic<bool> cancelRequested_ = false;
-    std::atomic<bool> traced_ = false;
-    std::atomic<bool> shutDown_ = false;
+    bool running_ = false;                // on the session's own thread, as the rest below
+    bool traced_ = false;
+    std::atomic<bool> shutDown_ = false; // interrupt() asks from any thread
     // Of the job that runs; on the session's own thread.
     QPointer<QObject> receiver_;
     bool hasReceiver_ = false; // a receiver was given; it may be gone by the end

@@ -4,8 +4,8 @@
 
 namespace zcv {
 
-// A session's view of the program's clock: the same time and waits, and a shutdown of its
-// own, so that ending one session interrupts only its job.
+// A session's view of the program's clock: the same time and waits, and a stop signal of its
+// own, so that a Cancel or the end of one session reaches only its job.
 class SessionClock final : public Clock
 {
 public:

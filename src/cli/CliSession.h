@@ -6,9 +6,10 @@
 #include "PortArgument.h"
 #include "TerminalProgress.h"
 
-#include "app/LineSession.h"
+#include "app/Mailbox.h"
+#include "app/UnitRun.h"
+#include "link/QtSerialDevices.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,12 @@ struct CliEnvironment
 // The head of zcv's wire traces: the program, its version and when the trace began.
 QString wireTraceTitle();
 
-// A job's world in zcv: the line session on the real port and clock, no window, prompts on the
+// Runs the event loop of zcv's main thread until start's work calls its ended, Ctrl+C calling
+// onCtrlC meanwhile (a second one ends zcv at once). False when start did not start it.
+bool runUntilEnded(const std::function<bool(std::function<void()> ended)>& start,
+                   const std::function<void()>& onCtrlC);
+
+// A job's world in zcv: a unit's run on the real port and clock, no window, prompts on the
 // console. The job runs on the session's line thread while the main thread waits for its end
 // in its event loop, printing what the job reports: every text the job writes to the status
 // line goes to standard output on a line of its own, and its progress to the progress line on
@@ -42,9 +48,9 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    LineSession& line() { return *line_; }
+    LineSession& line() { return unit_->session(); }
     ConsolePrompts& prompts() { return prompts_; }
-    RunState& runState() { return run_; }
+    RunState& runState() { return unit_->runState(); }
 
     // Whether status texts are printed as they are written (by default they are). A job whose
     // standard output is a result of its own (the compare) prints that instead. Called from
@@ -62,9 +68,7 @@ public:
     // standard error (portFailed() then holds).
     bool openPort(const PortChoice& choice);
     // The last job ended because its port did not open; that has been said.
-    bool portFailed() const { return portFailed_.has_value(); }
-    // Starts the trace of the line into file; says why on standard error when it cannot.
-    bool traceLine(const QString& file);
+    bool portFailed() const { return unit_->portFailed(); }
 
     // Runs the job, Ctrl+C interrupting it, and clears the progress line at its end. An
     // interrupted job says so on standard error. R is JobOutcome or the job's JobResult.
@@ -77,61 +81,37 @@ public:
     int runJob(const LineSession::Job& job) { return finish(run(job)); }
 
 private:
-    // The job with the port's open before it, when a port was chosen.
-    template <typename R> std::function<R(JobContext&)> opening(std::function<R(JobContext&)> job);
-    // Starts the job and waits for its end in the event loop; false when it did not start.
-    bool
-    runUntilEnd(const std::function<bool(QObject& receiver, std::function<void()> ended)>& start);
     void ended(const JobOutcome& outcome);
     JobOutcome notStarted() const;
 
     CliEnvironment& env_;
-    std::unique_ptr<Clock> ownClock_;
-    Clock& clock_;
     bool statusPrinted_ = true; // on the main thread
     bool ctrlCCancels_ = false;
-    bool ctrlC_ = false;                // the running job was stopped by Ctrl+C
-    bool opensPort_ = false;            // each job opens the chosen port first
-    QString device_;                    // what the chosen port names
-    std::atomic<bool> opening_ = false; // the job's open runs
-    std::optional<Failure> portFailed_; // written by the job, read once it has ended
-    std::optional<QString> lastHint_;   // of the job that ended last
+    bool ctrlC_ = false;              // the running job was stopped by Ctrl+C
+    std::optional<QString> lastHint_; // of the job that ended last
     ConsolePrompts prompts_;
-    RunState run_;
+    QtSerialDevices devices_;
     QObject receiver_; // the main thread's end of the session's signals
-    std::unique_ptr<LineSession> line_;
+    Mailbox mainMail_; // what the job hands the main thread
+    std::unique_ptr<UnitRun> unit_;
     TerminalProgress progress_;
 };
-
-template <typename R>
-std::function<R(JobContext&)> CliSession::opening(std::function<R(JobContext&)> job)
-{
-    if (!opensPort_) {
-        return job;
-    }
-    return [this, job = std::move(job)](JobContext& ctx) -> R {
-        opening_ = true;
-        const Result<void> opened = ctx.link.openStanding();
-        opening_ = false;
-        if (!opened) {
-            portFailed_ = opened.failure();
-            return R(JobOutcome::failure(FailureKind::PortFailed, opened.text()));
-        }
-        return job(ctx);
-    };
-}
 
 template <typename R> R CliSession::run(std::function<R(JobContext&)> job)
 {
     std::optional<R> result;
-    portFailed_.reset();
-    job = opening<R>(std::move(job));
-    const bool started = runUntilEnd([&](QObject& receiver, std::function<void()> ended) {
-        return line_->start<R>(std::move(job), &receiver, [&result, ended](const R& r) {
-            result = r;
-            ended();
+    ctrlC_ = false;
+    const bool started = runUntilEnded(
+        [&](std::function<void()> over) {
+            return unit_->start<R>(std::move(job), &receiver_, [&result, over](const R& r) {
+                result = r;
+                over();
+            });
+        },
+        [this] {
+            ctrlC_ = true;
+            unit_->stop(ctrlCCancels_);
         });
-    });
     if (!started || !result) {
         return R(notStarted());
     }

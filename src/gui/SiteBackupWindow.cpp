@@ -368,7 +368,7 @@ void SiteBackupWindow::startRun(SiteTask task)
     const SiteRun::LineFor own = parts_.unitLines ? parts_.unitLines : ownUnitLines();
     const auto lineFor = [this, own](const SiteUnit& unit) {
         if (onMainPort(unit)) {
-            SiteRun::UnitLine line;
+            UnitLine line;
             line.shared = &parts_.mainSession;
             return line;
         }

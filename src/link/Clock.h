@@ -37,21 +37,37 @@ public:
         waitUntil(ms, [] { return false; });
     }
 
-    // From now on every wait and pump throws JobInterrupted: the program is closing. Safe from
-    // any thread; a wait that blocks on another thread ends at its next wake-up.
-    void requestShutdown() { shuttingDown_ = true; }
-    bool shuttingDown() const { return shuttingDown_; }
+    // The one stop signal of the job that waits on this clock, with its reason. The program's
+    // end: from now on every wait and pump throws JobInterrupted. Safe from any thread; a wait
+    // that blocks on another thread ends at its next wake-up.
+    void requestShutdown() { stop_ = Ending; }
+    bool shuttingDown() const { return stop_ == Ending; }
+    // The user's Cancel: no wait throws; the job looks for it where it checks (before its next
+    // command), and ends cancelled. The program's end overrides it. Safe from any thread.
+    void requestCancel()
+    {
+        int none = Running;
+        stop_.compare_exchange_strong(none, Cancelling);
+    }
+    bool cancelRequested() const { return stop_ == Cancelling; }
+    // The next job starts with no Cancel; the program's end stays.
+    void forgetCancel()
+    {
+        int cancelling = Cancelling;
+        stop_.compare_exchange_strong(cancelling, Running);
+    }
 
 protected:
     void throwIfShuttingDown() const
     {
-        if (shuttingDown_) {
+        if (shuttingDown()) {
             throw JobInterrupted();
         }
     }
 
 private:
-    std::atomic<bool> shuttingDown_ = false;
+    enum Stop { Running, Cancelling, Ending };
+    std::atomic<int> stop_ = Running;
 };
 
 } // namespace zcv

@@ -2,33 +2,17 @@
 
 #include "SiteLog.h"
 
-#include "app/Locale.h"
-#include "app/PortAdvice.h"
+#include "app/NoPrompts.h"
 #include "backup/BackupFileValues.h"
 #include "backup/BackupFiles.h"
 #include "backup/BackupHistory.h"
 #include "backup/BackupJob.h"
 #include "backup/CompareJob.h"
-#include "link/AddressedPort.h"
-#include "link/EventLoopClock.h"
-#include "link/WireTrace.h"
 
 #include <QDir>
 
-#include <deque>
-
 namespace zcv {
 namespace {
-
-// A site run asks nothing: it replaces without asking, and nobody sits at a unit's questions.
-class NoPrompts final : public UserPrompts
-{
-public:
-    void inform(const QString&) override {}
-    bool confirmOkCancel(const QString&) override { return false; }
-    QString chooseOpenFile(const FileChoice&) override { return {}; }
-    QString chooseSaveFile(const FileChoice&) override { return {}; }
-};
 
 // What a unit's job hands back besides its outcome.
 struct UnitFindings
@@ -60,7 +44,7 @@ QString traceFileName(const QString& unit)
 }
 
 UnitResult runUnit(JobContext& line, SiteTask task, const SiteUnit& unit, const QString& folder,
-                   const QString& device, TransferMode mode)
+                   TransferMode mode)
 {
     // A unit's texts stay its own: a site run shows each unit's result, and the status line of a
     // window that lends its session goes on saying that the site runs.
@@ -68,11 +52,6 @@ UnitResult runUnit(JobContext& line, SiteTask task, const SiteUnit& unit, const 
     JobContext ctx{line.link,      quiet,      line.prompts,
                    line.events,    line.run,   line.cancelRequested,
                    line.wallClock, line.locale};
-    if (const Result<void> opened = ctx.link.openStanding(); !opened) {
-        return JobOutcome::failure(
-            FailureKind::PortFailed,
-            adviseOnOpenFailure(ctx.link.port().openFailure(), nullptr).text(device));
-    }
     UnitFindings found;
     if (task == SiteTask::Compare) {
         CompareRequest request;
@@ -110,14 +89,8 @@ QString siteTaskText(SiteTask task)
 
 SiteRun::LineFor ownUnitLines(LineSession::PortFactory makePort, Clock* clock)
 {
-    if (!makePort) {
-        makePort = [](Clock& c) { return std::make_unique<AddressedPort>(c); };
-    }
-    // A clock per unit, so that no two line threads share one.
-    auto clocks = std::make_shared<std::deque<EventLoopClock>>();
-    return [makePort, clock, clocks](const SiteUnit&) {
-        return SiteRun::UnitLine{makePort, clock ? clock : &clocks->emplace_back()};
-    };
+    // Without a clock, each unit's run has a real one of its own.
+    return [makePort, clock](const SiteUnit&) { return UnitLine{makePort, clock}; };
 }
 
 bool worthRetrying(FailureKind kind)
@@ -126,37 +99,10 @@ bool worthRetrying(FailureKind kind)
            kind == FailureKind::InUse;
 }
 
-// One unit's attempt: its line session and what it needs, for as long as the attempt runs. The
-// session is the unit's own, or one it borrows.
-struct SiteRun::Running
-{
-    Running(const UnitLine& line, UserPrompts& prompts, const QString& configPath)
-    {
-        if (line.shared) {
-            session = line.shared;
-            return;
-        }
-        run.ConfigPath = configPath;
-        run.DecimalComma = usesDecimalComma(QLocale());
-        own = std::make_unique<LineSession>(line.makePort, *line.clock, prompts, run);
-        session = own.get();
-    }
-
-    bool borrowed() const { return !own; }
-    Clock& clock() const { return session->clock(); }
-
-    RunState run;
-    qint64 startMs = 0;
-    QMetaObject::Connection progress;
-    LineSession* session = nullptr;
-    std::unique_ptr<LineSession> own; // last: ends before what it uses
-};
-
 SiteRun::SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor lineFor)
     : site_(std::move(site)), options_(std::move(options)), configPath_(std::move(configPath)),
       lineFor_(std::move(lineFor))
 {
-    options_.jobs = qMax(1, options_.jobs);
     for (const SiteUnit& unit : std::as_const(site_.units)) {
         if (options_.only.isEmpty() || options_.only.contains(unit.name, Qt::CaseInsensitive)) {
             UnitReport report;
@@ -167,13 +113,9 @@ SiteRun::SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor 
     }
 }
 
-SiteRun::~SiteRun()
-{
-    // Each session ends its job at once and waits for its thread, before the clocks of the
-    // units' lines go.
-    sessions_.clear();
-    ending_.clear();
-}
+// The group ends each unit's job at once and waits for its thread, before the clocks of the
+// units' lines go.
+SiteRun::~SiteRun() = default;
 
 bool SiteRun::allWell() const
 {
@@ -214,127 +156,96 @@ Result<void> SiteRun::start()
                                                    .arg(QDir::toNativeSeparators(options_.root))};
     }
     startedAt_ = options_.wallClock();
-    for (int i = 0; i < reports_.size(); ++i) {
-        queue_.append(i);
-    }
-    startNext();
-    finishIfDone();
+    RunGroup::Policy policy;
+    policy.limit = options_.jobs;
+    policy.retries = site_.retries;
+    policy.worthRetrying = [](const JobOutcome& outcome) {
+        return outcome.kind() && worthRetrying(*outcome.kind());
+    };
+    group_ =
+        std::make_unique<RunGroup>(int(reports_.size()), policy,
+                                   [this](int index, std::function<void(const JobOutcome&)> ended) {
+                                       return beginUnit(index, std::move(ended));
+                                   });
+    connect(group_.get(), &RunGroup::attemptEnded, this, &SiteRun::attemptEnded);
+    connect(group_.get(), &RunGroup::leftWaiting, this, &SiteRun::leftWaiting);
+    connect(group_.get(), &RunGroup::finished, this, &SiteRun::unitsEnded);
+    group_->start();
     return {};
 }
 
-void SiteRun::startNext()
-{
-    while (!cancelled_ && busy() < options_.jobs) {
-        if (queue_.isEmpty()) {
-            // A retry goes once every other unit has ended.
-            if (busy() > 0 || retries_.isEmpty()) {
-                return;
-            }
-            queue_ = std::exchange(retries_, {});
-        }
-        startUnit(queue_.takeFirst());
-    }
-}
-
-void SiteRun::startUnit(int index)
+Result<std::unique_ptr<UnitRun>> SiteRun::beginUnit(int index,
+                                                    std::function<void(const JobOutcome&)> ended)
 {
     UnitReport& report = reports_[index];
-    ++report.attempts;
+    report.attempts = group_->attempts(index);
+    // A site run asks nothing: it replaces without asking, and nobody sits at a unit's questions.
     static NoPrompts noPrompts;
-    auto running = std::make_unique<Running>(lineFor_(report.unit), noPrompts, configPath_);
-    LineSession& session = *running->session;
-    running->progress =
-        connect(&session, &LineSession::jobEvent, this, [this, index](const JobEvent& e) {
+    UnitLine line = lineFor_(report.unit);
+    line.configPath = configPath_;
+    auto run = std::make_unique<UnitRun>(line, noPrompts);
+    UnitRun* unitRun = run.get();
+    run->openFirst(report.unit.address);
+    const qint64 startMs = run->session().clock().nowMs();
+    if (!options_.traceDir.isEmpty() && !line.shared) {
+        const QString path = QDir(options_.traceDir).filePath(traceFileName(report.unit.name));
+        if (const Result<void> traced = run->trace(path, options_.traceTitle); !traced) {
+            emit unitStarted(index, startMs);
+            return traced.failure();
+        }
+    }
+    const auto progress = std::make_shared<QMetaObject::Connection>(
+        connect(&run->session(), &LineSession::jobEvent, this, [this, index](const JobEvent& e) {
             if (const JobProgress* p = e.as<JobProgress>()) {
                 emit unitProgress(index, *p, e.atMs());
             }
-        });
-    if (!running->borrowed()) {
-        session.setAddress(report.unit.address);
-    }
-    if (!options_.traceDir.isEmpty() && !running->borrowed()) {
-        const QString path = QDir(options_.traceDir).filePath(traceFileName(report.unit.name));
-        auto trace = std::make_unique<WireTrace>(path, options_.traceTitle);
-        if (const Result<void> begun = trace->begin(); !begun) {
-            report.outcome = JobOutcome::failure(
-                FailureKind::DiskWrite,
-                QStringLiteral("cannot write the trace %1: %2").arg(path, begun.text()));
-            disconnect(running->progress);
-            emit unitStarted(index, running->clock().nowMs());
-            endUnit(index);
-            return;
-        }
-        session.setTrace(std::move(trace));
-    }
-    running->startMs = running->clock().nowMs();
+        }));
     const SiteTask task = options_.task;
     const SiteUnit unit = report.unit;
     const QString folder = report.folder;
-    const QString device = unit.address.device(configPath_);
     const TransferMode mode =
         (options_.fast || unit.fast) ? TransferMode::Fast : TransferMode::Paced;
-    const qint64 startMs = running->startMs;
-    sessions_.emplace(index, std::move(running));
     emit unitStarted(index, startMs);
-    const bool started = session.start<UnitResult>(
-        [=](JobContext& ctx) { return runUnit(ctx, task, unit, folder, device, mode); }, this,
-        [this, index](const UnitResult& result) {
+    const bool started = run->start<UnitResult>(
+        [=](JobContext& ctx) { return runUnit(ctx, task, unit, folder, mode); }, this,
+        [this, index, unitRun, startMs, progress, ended](const UnitResult& result) {
+            disconnect(*progress); // a window's session goes on after the unit
             UnitReport& r = reports_[index];
+            r.ms += unitRun->session().clock().nowMs() - startMs;
             if (const UnitFindings* found = result.value()) {
                 r.change = found->change;
                 r.comparison = found->comparison;
                 r.recipes = found->recipes;
             }
-            unitDone(index, result.outcome());
+            ended(result.outcome());
         });
     if (!started) {
         // A borrowed session runs a job of its window's: the line is in use; tried again later.
-        unitDone(index, JobOutcome::failure(FailureKind::InUse,
-                                            QStringLiteral("the line runs another job")));
+        disconnect(*progress);
+        return Failure{FailureKind::InUse, QStringLiteral("the line runs another job")};
     }
+    return run;
 }
 
-void SiteRun::unitDone(int index, const JobOutcome& outcome)
+void SiteRun::attemptEnded(int index, const JobOutcome& outcome, bool final)
 {
     UnitReport& report = reports_[index];
     report.outcome = outcome;
-    const auto it = sessions_.find(index);
-    if (it == sessions_.end()) {
-        endUnit(index);
-        return;
-    }
-    report.ms += it->second->clock().nowMs() - it->second->startMs;
-    disconnect(it->second->progress);
-    // Not from inside the session's own call: the session goes once that has returned, and
-    // before anything else starts, so that its port is closed before a retry opens the device.
-    ending_.insert(sessions_.extract(it));
-    QMetaObject::invokeMethod(
-        this,
-        [this, index] {
-            ending_.erase(index);
-            endUnit(index);
-        },
-        Qt::QueuedConnection);
-}
-
-bool SiteRun::isFinal(const UnitReport& report) const
-{
-    const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
-    return !kind || cancelled_ || !worthRetrying(*kind) || report.attempts > site_.retries;
-}
-
-void SiteRun::endUnit(int index)
-{
-    UnitReport& report = reports_[index];
-    const bool final = isFinal(report);
     if (final) {
         logRow(report);
-    } else {
-        retries_.append(index);
     }
     emit unitEnded(index, final);
-    startNext();
-    finishIfDone();
+}
+
+void SiteRun::leftWaiting(int index)
+{
+    // A unit that never started, or waited for a retry, when the run was cancelled.
+    UnitReport& report = reports_[index];
+    if (!report.outcome || report.outcome->succeeded() || report.attempts == 0) {
+        report.outcome = JobOutcome::failure(FailureKind::Cancelled, QStringLiteral("not started"));
+    }
+    logRow(report);
+    emit unitEnded(index, true);
 }
 
 void SiteRun::logRow(const UnitReport& report)
@@ -345,37 +256,26 @@ void SiteRun::logRow(const UnitReport& report)
     }
 }
 
-void SiteRun::finishIfDone()
+void SiteRun::unitsEnded()
 {
-    if (finished_ || busy() > 0 || (!queue_.isEmpty() && !cancelled_) ||
-        (!retries_.isEmpty() && !cancelled_)) {
-        return;
+    const auto end = [this] {
+        finished_ = true;
+        endedAt_ = options_.wallClock();
+        lock_.reset();
+        emit finished();
+    };
+    if (endStep_) {
+        endStep_(*this, end);
+    } else {
+        end();
     }
-    // Units that never started, or waited for a retry, when the run was cancelled.
-    for (const int index : queue_ + retries_) {
-        UnitReport& report = reports_[index];
-        if (!report.outcome || report.outcome->succeeded() || report.attempts == 0) {
-            report.outcome =
-                JobOutcome::failure(FailureKind::Cancelled, QStringLiteral("not started"));
-        }
-        logRow(report);
-        emit unitEnded(index, true);
-    }
-    queue_.clear();
-    retries_.clear();
-    finished_ = true;
-    endedAt_ = options_.wallClock();
-    lock_.reset();
-    emit finished();
 }
 
 void SiteRun::cancel()
 {
-    cancelled_ = true;
-    for (auto& [index, running] : sessions_) {
-        running->session->requestCancel();
+    if (group_) {
+        group_->cancel();
     }
-    finishIfDone();
 }
 
 } // namespace zcv

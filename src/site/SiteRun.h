@@ -3,7 +3,8 @@
 #include "SiteFile.h"
 
 #include "app/JobEvents.h"
-#include "app/LineSession.h"
+#include "app/RunGroup.h"
+#include "app/UnitRun.h"
 #include "backup/BackupChanges.h"
 #include "backup/Comparison.h"
 
@@ -11,7 +12,6 @@
 #include <QLockFile>
 #include <QObject>
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -53,32 +53,35 @@ struct UnitReport
 // the folder may be free by then.
 bool worthRetrying(FailureKind kind);
 
-// Backs up or compares a site's units at once: each unit on a line session of its own, at most
-// options.jobs at a time, each into or against its folder below the root. A unit that failed
-// with no answer, a failed port or a folder in use goes again after the others have ended, up to
-// the site's Retries times. The root holds the site lock for the whole run, and the site log,
-// which takes one row per unit as it ends for good. Lives on the thread that made it, which
-// needs an event loop; the units' jobs run on their own line threads.
+// Backs up or compares a site's units at once, as a group of unit runs: each unit on a line
+// of its own (or on the window's, when it is on that window's port), at most options.jobs at a
+// time, each into or against its folder below the root. A unit that failed with no answer, a
+// failed port or a folder in use goes again after the others have ended, up to the site's
+// Retries times. The root holds the site lock for the whole run, and the site log, which takes
+// one row per unit as it ends for good. Lives on the thread that made it, which needs an event
+// loop; the units' jobs run on their own line threads.
+//
+// What follows a site's units hooks in at two places: unitEnded(), once a unit's report is
+// complete, and the end step (setEndStep), which runs once every unit has ended for good, while
+// the run still holds the site lock.
 class SiteRun final : public QObject
 {
     Q_OBJECT
 public:
     // How the run reaches a unit's line: the port's factory and the clock of its waits, for a
-    // session of the unit's own; or a session that a window keeps open on the unit's port,
-    // which the unit's job then runs on as any job of that window would (and waits for, as
-    // a folder in use, while that window runs a job of its own).
-    struct UnitLine
-    {
-        LineSession::PortFactory makePort;
-        Clock* clock = nullptr;
-        LineSession* shared = nullptr;
-    };
+    // line of the unit's own; or a session that a window keeps open on the unit's port, which
+    // the unit's job then runs on as any job of that window would (and waits for, as a folder
+    // in use, while that window runs a job of its own). The run fills in configPath.
     using LineFor = std::function<UnitLine(const SiteUnit& unit)>;
+    // Runs once every unit has ended for good, under the site lock; the run finishes (the lock
+    // let go, finished()) once it has called done, on the run's thread.
+    using EndStep = std::function<void(SiteRun& run, std::function<void()> done)>;
 
     // configPath maps the units' COM numbers to devices.
     SiteRun(Site site, SiteRunOptions options, QString configPath, LineFor lineFor);
     ~SiteRun() override;
 
+    void setEndStep(EndStep step) { endStep_ = std::move(step); }
     // Takes the site lock ("site in use" when another run holds it) and starts the first units.
     // Nothing starts after a failure: the root cannot be made or locked, or a unit named in
     // options.only is not in the site (of kind Usage).
@@ -92,7 +95,7 @@ public:
     const QList<UnitReport>& reports() const { return reports_; }
     QDateTime startedAt() const { return startedAt_; }
     QDateTime endedAt() const { return endedAt_; }
-    int running() const { return int(sessions_.size()); }
+    int running() const { return group_ ? group_->busy() : 0; }
     // Whether every unit succeeded (and, for a compare, equals its backup).
     bool allWell() const;
 
@@ -105,38 +108,29 @@ signals:
     void finished();
 
 private:
-    struct Running;
-
-    void startNext();
-    void startUnit(int index);
-    void unitDone(int index, const JobOutcome& outcome);
-    void endUnit(int index);
-    bool isFinal(const UnitReport& report) const;
-    // Units running, or whose session is still being put away.
-    int busy() const { return int(sessions_.size() + ending_.size()); }
+    Result<std::unique_ptr<UnitRun>> beginUnit(int index,
+                                               std::function<void(const JobOutcome&)> ended);
+    void attemptEnded(int index, const JobOutcome& outcome, bool final);
+    void leftWaiting(int index);
     void logRow(const UnitReport& report);
-    void finishIfDone();
+    void unitsEnded();
 
     Site site_;
     SiteRunOptions options_;
     QString configPath_;
     LineFor lineFor_;
+    EndStep endStep_;
     std::unique_ptr<QLockFile> lock_;
     QList<UnitReport> reports_;
-    QList<int> queue_;   // indexes of units waiting for their next attempt
-    QList<int> retries_; // failed units to try again once the queue has run dry
-    std::map<int, std::unique_ptr<Running>> sessions_;
-    // Units whose attempt has ended, with their sessions, which go next.
-    std::map<int, std::unique_ptr<Running>> ending_;
+    std::unique_ptr<RunGroup> group_;
     QDateTime startedAt_;
     QDateTime endedAt_;
-    bool cancelled_ = false;
     bool finished_ = false;
 };
 
 // The lines of units that have ports of their own: each unit's port from makePort (by default
 // the real port, serial or network), waiting on clock, or on a clock of its own when none is
-// given. The clocks last as long as the returned function.
+// given.
 SiteRun::LineFor ownUnitLines(LineSession::PortFactory makePort = {}, Clock* clock = nullptr);
 
 } // namespace zcv

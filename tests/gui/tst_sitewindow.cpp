@@ -51,7 +51,7 @@ struct SiteBench
         rigs.try_emplace("/dev/fake-silent", true);
         b.window.siteUnitLines = [this](const SiteUnit& unit) {
             UnitRig& rig = rigs.at(unit.port);
-            return SiteRun::UnitLine{portOnLine(rig.port), &rig.clock};
+            return UnitLine{portOnLine(rig.port), &rig.clock};
         };
         QVERIFY(b.startUp());
         b.writeFile("site.ini", "; the plant by the river\n"

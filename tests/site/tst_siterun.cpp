@@ -84,7 +84,7 @@ struct SiteBench
     {
         return [this](const SiteUnit& unit) {
             UnitRig& r = rig(unit.name);
-            return SiteRun::UnitLine{portOnLine(r.port, &r.threads), &r.clock};
+            return UnitLine{portOnLine(r.port, &r.threads), &r.clock};
         };
     }
 
@@ -257,7 +257,7 @@ private slots:
         QLockFile holder(siteLockPath(b.root.path()));
         QVERIFY(holder.tryLock(0));
         SiteRun run(b.site, b.options(SiteTask::Backup), {},
-                    [](const SiteUnit&) -> SiteRun::UnitLine { qFatal("a unit started"); });
+                    [](const SiteUnit&) -> UnitLine { qFatal("a unit started"); });
         const Result<void> started = run.start();
         QVERIFY(!started);
         QCOMPARE(started.kind(), FailureKind::InUse);
