@@ -242,7 +242,7 @@ QByteArray DeviceServerProtocol::framed(QByteArrayView data) const
 
 void DeviceServerProtocol::written(qsizetype count, qint64 nowMs)
 {
-    const qint32 baud = qMax(lineBaud_, 1);
+    const qint32 baud = qMax(baud_, 1);
     const qint64 lineMs = (count * 10 * 1000 + baud - 1) / baud;
     lineFreeAtMs_ = qMax(lineFreeAtMs_, nowMs) + lineMs;
 }
