@@ -10,7 +10,7 @@ namespace {
 
 using namespace telnet;
 
-// What a server that sends more before turning a client away says is kept up to this size.
+// What a server says before the line opens is kept up to this size, for the text of a refusal.
 constexpr qsizetype ServerGreetingBound = 1024;
 
 QString comPortSettingName(quint8 answer)
@@ -64,7 +64,7 @@ void DeviceServerProtocol::close()
 
 void DeviceServerProtocol::connectionEnded()
 {
-    ended_ = true;
+    connectionGone_ = true;
     lineOpen_ = false;
 }
 
@@ -90,14 +90,14 @@ bool DeviceServerProtocol::stepOver() const
     switch (step_) {
     case Step::Greeting:
         // The server speaks first, as a rule; so a server that turns this client away can do so
-        // before anything crosses its close. A raw server that keeps quiet is the line.
-        return ended_ || (rfc2217() && heardServer_);
+        // before anything crosses its close. A raw connection still up after the step is the line.
+        return connectionGone_ || (rfc2217() && heardServer_);
     case Step::Options:
-        return ended_ || serverRefused_ || agreed();
+        return connectionGone_ || serverRefused_ || agreed();
     case Step::Drain:
         return false; // RFC 2217 has no drain: its time is the step
     case Step::Settings:
-        return ended_ || settingsAnswers_ >= 4;
+        return connectionGone_ || settingsAnswers_ >= 4;
     case Step::None:
         break;
     }
@@ -106,10 +106,10 @@ bool DeviceServerProtocol::stepOver() const
 
 void DeviceServerProtocol::endStep()
 {
-    const Step ended = std::exchange(step_, Step::None);
-    switch (ended) {
+    const Step finished = std::exchange(step_, Step::None);
+    switch (finished) {
     case Step::Greeting:
-        if (ended_) {
+        if (connectionGone_) {
             failClosedWhileOpening();
         } else if (!rfc2217()) {
             openLine();
@@ -119,7 +119,7 @@ void DeviceServerProtocol::endStep()
         }
         return;
     case Step::Options:
-        if (ended_) {
+        if (connectionGone_) {
             failClosedWhileOpening();
         } else if (serverRefused_) {
             fail(OpenFailure::Other, refusal_);
@@ -136,10 +136,10 @@ void DeviceServerProtocol::endStep()
         sendSettings();
         return;
     case Step::Settings:
-        if (ended_ && lineBaud_ != 0) {
+        if (connectionGone_ && lineBaud_ != 0) {
             // A connection that served a job before: no second client turned away.
             fail(OpenFailure::Other, QStringLiteral("the device server closed the connection"));
-        } else if (ended_) {
+        } else if (connectionGone_) {
             failClosedWhileOpening();
         } else if (settingsAnswers_ < 4) {
             fail(OpenFailure::Other,

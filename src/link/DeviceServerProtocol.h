@@ -97,7 +97,7 @@ private:
     qint32 baud_ = 0; // the speed the open asks for
     bool lineOpen_ = false;
     bool heardServer_ = false; // anything came on this connection
-    bool ended_ = false;
+    bool connectionGone_ = false;
     std::optional<OpenFailure> failure_;
     QByteArray input_;    // serial data, not read yet
     QByteArray greeting_; // data of a connection that is not the open line, for a refusal's text
