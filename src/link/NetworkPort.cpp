@@ -1,6 +1,5 @@
 #include "NetworkPort.h"
 
-#include "TelnetFraming.h"
 #include "Timing.h"
 
 #include <QHostAddress>
@@ -14,34 +13,8 @@
 #endif
 
 namespace zcv {
-namespace {
 
-using namespace telnet;
-
-QString settingName(quint8 answer)
-{
-    switch (answer - ServerAnswer) {
-    case SetDataSize:
-        return QStringLiteral("data size");
-    case SetParity:
-        return QStringLiteral("parity");
-    case SetStopSize:
-        return QStringLiteral("stop size");
-    default:
-        return QStringLiteral("setting %1").arg(answer);
-    }
-}
-
-qint32 baudOf(const QByteArray& value)
-{
-    if (value.size() < 4) {
-        return 0;
-    }
-    return qint32((quint32(quint8(value[0])) << 24) | (quint32(quint8(value[1])) << 16) |
-                  (quint32(quint8(value[2])) << 8) | quint32(quint8(value[3])));
-}
-
-} // namespace
+using Step = DeviceServerProtocol::Step;
 
 void NetworkPort::ackAtOnce()
 {
@@ -68,7 +41,7 @@ NetworkPort::NetworkPort(Clock& clock) : clock_(clock)
     QObject::connect(&socket_, &QIODevice::aboutToClose, &socket_, keep);
     linger_.setSingleShot(true);
     QObject::connect(&linger_, &QTimer::timeout, &socket_, [this] {
-        if (!open_) {
+        if (!isOpen()) {
             disconnectNow();
         }
     });
@@ -111,19 +84,11 @@ bool NetworkPort::failOpen(OpenFailure::Kind kind, const QString& text)
     return false;
 }
 
-bool NetworkPort::closedWhileOpening()
-{
-    // ser2net, for one, greets a second client with "Port already in use" and closes. Its text
-    // may be lost when the close crosses what this side sent: a server that closes at once is
-    // in use all the same.
-    return failOpen(OpenFailure::ServerInUse, QString::fromLatin1(greeting_).trimmed());
-}
-
 void NetworkPort::lose(const QString& why)
 {
-    const bool wasOpen = open_;
+    const bool wasOpen = isOpen();
     connected_ = false;
-    open_ = false;
+    protocol_.connectionEnded();
     socket_.abort();
     if (wasOpen) {
         lost_ = true;
@@ -145,7 +110,7 @@ void NetworkPort::disconnectNow()
         noteIf(QStringLiteral("disconnect from %1").arg(address_.text()));
     }
     connected_ = false;
-    open_ = false;
+    protocol_.connectionEnded();
     socket_.abort();
 }
 
@@ -166,39 +131,32 @@ bool NetworkPort::open(const PortSettings& settings)
         connected_ && *address == address_ && socket_.state() == QAbstractSocket::ConnectedState;
     if (reuse) {
         take(); // what came while the port was closed is nobody's
+        protocol_.reopen(settings.baudRate());
     } else {
         disconnectNow();
-        if (!connectTo(*address, settings.probe)) {
+        if (!connectTo(*address, settings)) {
             disconnectNow(); // a connection that did not become the line is not kept
             return false;
         }
     }
-    if (rfc2217() && lineBaud_ != settings.baudRate() && !applySettings(settings.baudRate())) {
+    if (!finishOpen()) {
         disconnectNow();
         return false;
     }
-    input_.clear();
-    open_ = true;
     return true;
 }
 
-bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
+bool NetworkPort::connectTo(const NetworkAddress& address, const PortSettings& settings)
 {
     address_ = address;
-    receiver_.reset();
     arrived_.clear();
-    heardServer_ = false;
-    greeting_.clear();
-    input_.clear();
-    serverDoesComPort_ = binaryIn_ = binaryOut_ = serverRefused_ = false;
-    refusal_.clear();
-    lineBaud_ = answeredBaud_ = 0;
-    purgesOutstanding_ = 0;
-    offeredWill_.reset();
-    offeredDo_.reset();
+    protocol_.begin(address.protocol == NetworkAddress::Protocol::Rfc2217
+                        ? DeviceServerProtocol::Framing::Rfc2217
+                        : DeviceServerProtocol::Framing::Raw,
+                    settings.baudRate());
 
     const qint64 wait =
-        (probe ? timing::NetworkProbeConnectWait : timing::NetworkConnectWait).count();
+        (settings.probe ? timing::NetworkProbeConnectWait : timing::NetworkConnectWait).count();
     socket_.connectToHost(address.host, address.port);
     const auto settled = [this] {
         return socket_.state() == QAbstractSocket::ConnectedState ||
@@ -232,115 +190,54 @@ bool NetworkPort::connectTo(const NetworkAddress& address, bool probe)
     ackAtOnce();
     noteIf(QStringLiteral("connected to %1 (%2)")
                .arg(address.text(), socket_.peerAddress().toString()));
-    if (rfc2217()) {
-        return negotiate();
-    }
-    // A server that turns this client away says so and closes at once.
-    waitFor(timing::NetworkGreetingWindow.count(), [this] { return !connected_; });
-    if (!connected_) {
-        return closedWhileOpening();
-    }
-    input_ = greeting_; // the line's own bytes
-    greeting_.clear();
     return true;
 }
 
-bool NetworkPort::negotiate()
+bool NetworkPort::finishOpen()
 {
-    // The server speaks first, as a rule; so a server that turns this client away can do so
-    // before anything crosses its close.
-    waitFor(timing::NetworkGreetingWindow.count(), [this] { return !connected_ || heardServer_; });
-    // What the server did not bring up itself is offered now.
-    for (const quint8 option : {ComPortOption, Binary, SuppressGoAhead}) {
-        if (!offeredWill_.test(option)) {
-            offeredWill_.set(option);
-            sendTelnet(negotiation(Will, option));
+    relay();
+    while (protocol_.step() != Step::None) {
+        if (protocol_.step() == Step::Drain) {
+            waitForSocketFlush();
         }
+        waitFor(protocol_.stepTime(clock_.nowMs()).count(),
+                [this] { return protocol_.stepOver(); });
+        protocol_.endStep();
+        relay();
     }
-    for (const quint8 option : {Binary, SuppressGoAhead}) {
-        if (!offeredDo_.test(option)) {
-            offeredDo_.set(option);
-            sendTelnet(negotiation(Do, option));
-        }
-    }
-    const bool agreed = waitFor(timing::ComPortAnswerWait.count(), [this] {
-        return !connected_ || serverRefused_ || (serverDoesComPort_ && binaryIn_ && binaryOut_);
-    });
-    if (!connected_) {
-        return closedWhileOpening();
-    }
-    if (serverRefused_) {
-        return failOpen(OpenFailure::Other, refusal_);
-    }
-    if (!agreed) {
-        return failOpen(OpenFailure::Other,
-                        QStringLiteral("the device server did not agree to RFC 2217 within %1 s "
-                                       "(is the port set to telnet(rfc2217)?)")
-                            .arg(timing::ComPortAnswerWait.count() / 1000.0));
+    if (const std::optional<OpenFailure>& failure = protocol_.failure()) {
+        return failOpen(failure->kind, failure->systemText);
     }
     return true;
 }
 
-bool NetworkPort::applySettings(qint32 baud)
-{
-    if (lineBaud_ != 0) {
-        waitForLineDrain();
-    }
-    settingsAnswers_ = 0;
-    answeredBaud_ = 0;
-    noteIf(QStringLiteral("set %1 baud, 8 data bits, no parity, 1 stop bit").arg(baud));
-    sendComPort(SetBaudRate, baudValue(baud));
-    sendComPort(SetDataSize, QByteArray(1, char(DataSize8)));
-    sendComPort(SetParity, QByteArray(1, char(ParityNone)));
-    sendComPort(SetStopSize, QByteArray(1, char(StopSize1)));
-    // Never waited for: servers on a pseudo-terminal do not answer it.
-    sendComPort(SetControl, QByteArray(1, char(ControlNoFlowControl)));
-    const bool answered = waitFor(timing::ComPortAnswerWait.count(),
-                                  [this] { return !connected_ || settingsAnswers_ >= 4; });
-    if (!connected_ && lineBaud_ != 0) {
-        // A connection that served a job before: no second client turned away.
-        return failOpen(OpenFailure::Other,
-                        QStringLiteral("the device server closed the connection"));
-    }
-    if (!connected_) {
-        return closedWhileOpening();
-    }
-    if (!answered) {
-        return failOpen(OpenFailure::Other,
-                        QStringLiteral("the device server did not answer the line settings "
-                                       "within %1 s")
-                            .arg(timing::ComPortAnswerWait.count() / 1000.0));
-    }
-    if (answeredBaud_ != baud) {
-        return failOpen(OpenFailure::Other,
-                        QStringLiteral("the device server set %1 baud instead of %2")
-                            .arg(answeredBaud_)
-                            .arg(baud));
-    }
-    lineBaud_ = baud;
-    return true;
-}
-
-void NetworkPort::waitForLineDrain()
+void NetworkPort::waitForSocketFlush()
 {
     waitFor(timing::ComPortAnswerWait.count(), [this] {
         socket_.flush();
         return !connected_ || socket_.bytesToWrite() == 0;
     });
-    const qint64 left = lineFreeAtMs_ - clock_.nowMs();
-    waitFor(qMax<qint64>(left, 0) + timing::NetworkDrainMargin.count(), [] { return false; });
 }
 
 void NetworkPort::close()
 {
-    open_ = false;
-    input_.clear();
+    protocol_.close();
     if (connected_) {
         linger_.start(int(timing::KeptConnectionLinger.count()));
     }
 }
 
-void NetworkPort::sendTelnet(const QByteArray& bytes)
+void NetworkPort::relay()
+{
+    for (const QString& note : protocol_.takeNotes()) {
+        noteIf(note);
+    }
+    for (const QByteArray& message : protocol_.takeOutgoing()) {
+        send(message);
+    }
+}
+
+void NetworkPort::send(const QByteArray& bytes)
 {
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         return; // gone: the wait that follows sees it
@@ -349,87 +246,73 @@ void NetworkPort::sendTelnet(const QByteArray& bytes)
     socket_.flush();
 }
 
-void NetworkPort::sendComPort(quint8 command, const QByteArray& value)
-{
-    sendTelnet(comPortCommand(command, value));
-}
-
 void NetworkPort::clearOutput()
 {
-    // Only while written bytes may still wait in the server for the line: the exchange drains
-    // its output before it reads, and each purge costs the server an answer.
-    if (open_ && rfc2217() && lineFreeAtMs_ > clock_.nowMs()) {
-        sendComPort(PurgeData, QByteArray(1, char(PurgeTransmit)));
+    if (isOpen()) {
+        protocol_.purgeOutput(clock_.nowMs());
+        relay();
     }
 }
 
 void NetworkPort::clearInput()
 {
-    if (!open_) {
+    if (!isOpen()) {
         return;
     }
     take();
-    input_.clear();
-    if (rfc2217()) {
-        // Bytes already on their way from the server are thrown away up to its answer.
-        ++purgesOutstanding_;
-        sendComPort(PurgeData, QByteArray(1, char(PurgeReceive)));
-    }
+    protocol_.purgeInput();
+    relay();
 }
 
 bool NetworkPort::write(const QByteArray& bytes)
 {
-    if (!open_) {
+    if (!isOpen()) {
         // A connection that the server closed keeps that as its reason: the write only found it.
         if (!lost_) {
             error_ = QStringLiteral("cannot write to %1: the port is closed").arg(address_.text());
         }
         return false;
     }
-    const QByteArray wire = rfc2217() ? escaped(bytes) : bytes;
+    const QByteArray wire = protocol_.framed(bytes);
     if (socket_.state() != QAbstractSocket::ConnectedState || socket_.write(wire) != wire.size()) {
         error_ =
             QStringLiteral("cannot write to %1: %2").arg(address_.text(), socket_.errorString());
         return false;
     }
     socket_.flush();
-    const qint32 baud = qMax(settings_.baudRate(), 1);
-    const qint64 lineMs = (bytes.size() * 10 * 1000 + baud - 1) / baud;
-    lineFreeAtMs_ = qMax(lineFreeAtMs_, clock_.nowMs()) + lineMs;
+    protocol_.written(bytes.size(), clock_.nowMs());
     return true;
 }
 
 qint64 NetworkPort::outputPending()
 {
-    if (!open_) {
+    if (!isOpen()) {
         return 0;
     }
     socket_.flush();
     take();
-    return open_ ? socket_.bytesToWrite() : 0;
+    return isOpen() ? socket_.bytesToWrite() : 0;
 }
 
 qint64 NetworkPort::inputWaiting()
 {
-    if (!open_) {
+    if (!isOpen()) {
         return 0;
     }
     take();
-    return input_.size();
+    return protocol_.dataWaiting();
 }
 
 QByteArray NetworkPort::read()
 {
-    if (!open_) {
+    if (!isOpen()) {
         return {};
     }
-    if (input_.isEmpty()) {
+    if (protocol_.dataWaiting() == 0) {
         take();
     }
-    const qsizetype n = settings_.inputLength > 0 ? settings_.inputLength : input_.size();
-    const QByteArray got = input_.left(n);
-    input_.remove(0, got.size());
-    return got;
+    return protocol_.takeData(settings_.inputLength > 0 ? settings_.inputLength
+                                                        : protocol_.dataWaiting());
 }
 
 void NetworkPort::take()
@@ -447,107 +330,12 @@ void NetworkPort::take()
         raw += socket_.readAll();
     }
     if (!raw.isEmpty()) {
-        heardServer_ = true;
         ackAtOnce();
     }
-    QByteArray data;
-    QList<TelnetEvent> events;
-    if (rfc2217()) {
-        receiver_.feed(raw, data, events);
-    } else {
-        data = raw;
-    }
-    // Data and events in the order they came: a purge's answer ends the throwing away.
-    qsizetype from = 0;
-    const auto deliver = [&](qsizetype to) {
-        const QByteArrayView part = QByteArrayView(data).sliced(from, to - from);
-        if (!open_) {
-            greeting_.append(
-                part.first(qMin(part.size(), qMax<qsizetype>(0, 1024 - greeting_.size()))));
-        } else if (purgesOutstanding_ == 0) {
-            input_.append(part);
-        }
-        from = to;
-    };
-    for (const TelnetEvent& event : events) {
-        deliver(event.dataAt);
-        answer(event);
-    }
-    deliver(data.size());
+    protocol_.receive(raw);
+    relay();
     if (socket_.state() != QAbstractSocket::ConnectedState) {
         lose(QStringLiteral("the device server closed the connection"));
-    }
-}
-
-void NetworkPort::answer(const TelnetEvent& event)
-{
-    if (event.kind == TelnetEvent::Kind::SubNegotiation) {
-        if (event.option != ComPortOption || event.payload.isEmpty()) {
-            return;
-        }
-        const quint8 command = quint8(event.payload[0]);
-        const QByteArray value = event.payload.mid(1);
-        switch (command) {
-        case ServerAnswer + SetBaudRate:
-            answeredBaud_ = baudOf(value);
-            ++settingsAnswers_;
-            noteIf(QStringLiteral("server set %1 baud").arg(answeredBaud_));
-            break;
-        case ServerAnswer + SetDataSize:
-        case ServerAnswer + SetParity:
-        case ServerAnswer + SetStopSize:
-            ++settingsAnswers_;
-            noteIf(QStringLiteral("server set %1 %2")
-                       .arg(settingName(command))
-                       .arg(value.isEmpty() ? 0 : quint8(value[0])));
-            break;
-        case ServerAnswer + PurgeData:
-            if (!value.isEmpty() && quint8(value[0]) != PurgeTransmit && purgesOutstanding_ > 0) {
-                --purgesOutstanding_;
-            }
-            break;
-        default:
-            break; // line and modem state notifications, the answer to SET-CONTROL
-        }
-        return;
-    }
-    const quint8 option = event.option;
-    const bool accepted = option == Binary || option == SuppressGoAhead || option == ComPortOption;
-    switch (event.verb) {
-    case Will:
-        if (!accepted) {
-            sendTelnet(negotiation(Dont, option));
-            return;
-        }
-        binaryIn_ = binaryIn_ || option == Binary;
-        if (!offeredDo_.test(option)) {
-            offeredDo_.set(option);
-            sendTelnet(negotiation(Do, option));
-        }
-        return;
-    case Do:
-        if (!accepted) {
-            sendTelnet(negotiation(Wont, option));
-            return;
-        }
-        binaryOut_ = binaryOut_ || option == Binary;
-        serverDoesComPort_ = serverDoesComPort_ || option == ComPortOption;
-        if (!offeredWill_.test(option)) {
-            offeredWill_.set(option);
-            sendTelnet(negotiation(Will, option));
-        }
-        return;
-    case Wont:
-    case Dont:
-        if (option == Binary || (option == ComPortOption && event.verb == Dont)) {
-            serverRefused_ = true;
-            refusal_ = option == Binary
-                           ? QStringLiteral("the device server refuses binary transmission")
-                           : QStringLiteral("the device server refuses RFC 2217 (COM-PORT-OPTION)");
-        }
-        return;
-    default:
-        return;
     }
 }
 

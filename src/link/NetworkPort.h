@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Clock.h"
+#include "DeviceServerProtocol.h"
 #include "NetworkAddress.h"
 #include "SerialPort.h"
-#include "TelnetReceiver.h"
 
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <bitset>
 
 namespace zcv {
 
@@ -16,8 +14,12 @@ namespace zcv {
 // whose line settings follow every open, or raw TCP, whose bytes pass as they are. The device of
 // the settings is the address ("rfc2217://host:port", "tcp://host:port").
 //
+// The port connects and moves bytes; what they say is DeviceServerProtocol's. The port feeds it
+// what the socket receives, sends what it hands out, and waits on the clock for each step of an
+// open as long as the protocol says, pumping events.
+//
 // Closing keeps the connection for a moment: an open of the same address soon after (the
-// upgrade's speed changes) sends the new settings on it. Waits pump events through the clock.
+// upgrade's speed changes) sends the new settings on it.
 class NetworkPort final : public SerialPort
 {
 public:
@@ -26,7 +28,7 @@ public:
 
     bool open(const PortSettings& settings) override;
     void close() override;
-    bool isOpen() const override { return open_; }
+    bool isOpen() const override { return protocol_.lineOpen(); }
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
     OpenFailure openFailure() const override { return failure_; }
@@ -47,56 +49,34 @@ public:
     void disconnectNow();
 
 private:
-    bool connectTo(const NetworkAddress& address, bool probe);
-    bool negotiate();
-    bool applySettings(qint32 baud);
-    // Waits for the line to send what was written at the old speed.
-    void waitForLineDrain();
-    // Reads what the socket has; telnet commands are answered, data kept for read().
+    bool connectTo(const NetworkAddress& address, const PortSettings& settings);
+    // Runs the protocol's steps of an open to their end.
+    bool finishOpen();
+    // Waits for the socket to hand over what was written, before the line's own drain.
+    void waitForSocketFlush();
+    // Feeds the protocol what the socket has; then sends its answers.
     void take();
-    void answer(const TelnetEvent& event);
-    void sendTelnet(const QByteArray& bytes);
-    void sendComPort(quint8 command, const QByteArray& value);
+    // Sends what the protocol has to send and tells its notes.
+    void relay();
+    void send(const QByteArray& bytes);
     bool waitFor(qint64 ms, const std::function<bool()>& done);
     void noteIf(const QString& text);
     void ackAtOnce();
     bool failOpen(OpenFailure::Kind kind, const QString& text);
     void lose(const QString& why);
-    // The server closed the connection before the port was open: in use, when it said so.
-    bool closedWhileOpening();
-    bool rfc2217() const { return address_.protocol == NetworkAddress::Protocol::Rfc2217; }
 
     Clock& clock_;
     QTcpSocket socket_;
     QTimer linger_;
-    TelnetReceiver receiver_;
+    DeviceServerProtocol protocol_;
     NetworkAddress address_;
     PortSettings settings_;
     QString error_;
     OpenFailure failure_;
     std::function<void(const QString&)> note_;
-    bool open_ = false;
-    bool heardServer_ = false; // anything came on this connection
-    bool lost_ = false;        // the server closed the connection while the port was open
+    bool lost_ = false; // the server closed the connection while the port was open
     bool connected_ = false;
-    QByteArray arrived_;  // taken from the socket, not yet through the telnet layer
-    QByteArray input_;    // serial data, not read yet
-    QByteArray greeting_; // data of a connection that is not yet the line
-    // Telnet state of the connection.
-    bool serverDoesComPort_ = false;
-    bool serverRefused_ = false;
-    QString refusal_;
-    bool binaryIn_ = false;
-    bool binaryOut_ = false;
-    qint32 lineBaud_ = 0;     // the speed the server has set, 0 before any
-    qint32 answeredBaud_ = 0; // the speed in the last SET-BAUDRATE answer
-    int settingsAnswers_ = 0;
-    int purgesOutstanding_ = 0;
-    qint64 lineFreeAtMs_ = 0; // when what was written has left the server's line
-    // Options this side has offered or asked for, so that a server that repeats itself is not
-    // answered in a loop.
-    std::bitset<256> offeredWill_;
-    std::bitset<256> offeredDo_;
+    QByteArray arrived_; // taken from the socket, not yet fed to the protocol
 };
 
 } // namespace zcv

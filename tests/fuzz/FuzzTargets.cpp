@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "backup/BackupFiles.h"
 #include "backup/RestoreRuns.h"
+#include "link/DeviceServerProtocol.h"
 #include "link/TelnetReceiver.h"
 #include "mixlog/MixLogCsv.h"
 #include "mixlog/MixLogReader.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <bitset>
 
 namespace zcv::fuzz {
 namespace {
@@ -49,6 +51,187 @@ QString writeScratch(const QString& name, QByteArrayView data)
     FUZZ_CHECK(f.write(data.data(), data.size()) == data.size());
     return path;
 }
+
+// A telnet command as this side may send it: IAC, a verb (WILL, WONT, DO, DONT) and an option,
+// or a com port sub-negotiation (IAC SB 44 ... IAC SE) whose 255s are doubled.
+bool deviceServerMessageWellFormed(const QByteArray& m)
+{
+    const auto at = [&](qsizetype i) { return quint8(m[i]); };
+    if (m.size() == 3) {
+        return at(0) == 255 && at(1) >= 251 && at(1) <= 254;
+    }
+    if (m.size() < 6 || at(0) != 255 || at(1) != 250 || at(2) != 44 || at(m.size() - 2) != 255 ||
+        at(m.size() - 1) != 240) {
+        return false;
+    }
+    for (qsizetype i = 3; i < m.size() - 2; ++i) {
+        if (at(i) == 255 && (++i >= m.size() - 2 || at(i) != 255)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The protocol driven as the network port drives it: the steps that are over end after each
+// piece from the server and each act of the port; what it hands out is gathered and checked.
+struct DeviceServerDrive
+{
+    using Framing = DeviceServerProtocol::Framing;
+    using Step = DeviceServerProtocol::Step;
+
+    explicit DeviceServerDrive(Framing framing) { begin(framing, 9600); }
+
+    void begin(Framing framing, qint32 speed)
+    {
+        protocol.begin(framing, speed);
+        baud = speed;
+        raw = framing == Framing::Raw;
+        connected = true;
+        offered.reset();
+        settle();
+    }
+
+    // The server's bytes, in one piece or a byte at a time.
+    void receive(QByteArrayView bytes, bool bytewise)
+    {
+        if (!connected) {
+            return; // the port reads nothing from a connection that is gone
+        }
+        const bool wasOpen = protocol.lineOpen();
+        const qsizetype before = protocol.dataWaiting();
+        if (bytewise) {
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                protocol.receive(bytes.sliced(i, 1));
+            }
+        } else {
+            protocol.receive(bytes);
+        }
+        const qsizetype gained = protocol.dataWaiting() - before;
+        FUZZ_CHECK(gained >= 0 && gained <= bytes.size());
+        if (raw && wasOpen) {
+            FUZZ_CHECK(gained == bytes.size());
+        }
+    }
+
+    // One of the port's acts, between the server's pieces.
+    void act(int what, QByteArrayView bytes)
+    {
+        const bool idle = protocol.step() == Step::None;
+        const bool open = protocol.lineOpen();
+        const qint32 otherBaud = baud == 9600 ? 19200 : 9600;
+        switch (what) {
+        case 1: // the step's time runs out
+            protocol.endStep();
+            break;
+        case 2: // the server closes
+            protocol.connectionEnded();
+            connected = false;
+            break;
+        case 3:
+            if (open) {
+                protocol.purgeInput();
+            }
+            break;
+        case 4:
+            if (open) {
+                protocol.purgeOutput(nowMs);
+            }
+            break;
+        case 5:
+            if (open) {
+                const QByteArray framed = protocol.framed(bytes);
+                FUZZ_CHECK(framed.size() == bytes.size() + (raw ? 0 : bytes.count('\xff')));
+                wire += framed;
+                protocol.written(bytes.size(), nowMs);
+            }
+            break;
+        case 6: // an open at the other speed, on the kept connection when there is one
+            if (idle && connected && !protocol.failure()) {
+                protocol.close();
+                protocol.reopen(otherBaud);
+            } else if (idle) {
+                begin(raw ? Framing::Raw : Framing::Rfc2217, otherBaud);
+            }
+            baud = otherBaud;
+            break;
+        case 7:
+            protocol.close();
+            break;
+        case 8:
+            begin(raw ? Framing::Raw : Framing::Rfc2217, baud);
+            break;
+        case 9:
+            read += protocol.takeData(bytes.size());
+            break;
+        case 10:
+            nowMs += 1000;
+            break;
+        default:
+            break;
+        }
+        if (protocol.failure()) {
+            connected = false; // the port drops a connection that did not become the line
+        }
+        settle();
+    }
+
+    void settle()
+    {
+        // An open has four steps at most: none ends in a loop.
+        for (int ended = 0; protocol.step() != Step::None && protocol.stepOver(); ++ended) {
+            FUZZ_CHECK(ended < 4);
+            protocol.endStep();
+        }
+        FUZZ_CHECK(protocol.stepTime(nowMs).count() >= 0);
+        if (protocol.lineOpen()) {
+            FUZZ_CHECK(protocol.step() == Step::None && !protocol.failure());
+        }
+        if (const std::optional<OpenFailure>& failure = protocol.failure()) {
+            FUZZ_CHECK(protocol.step() == Step::None && !protocol.lineOpen());
+            FUZZ_CHECK(failure->kind == OpenFailure::ServerInUse ||
+                       (failure->kind == OpenFailure::Other && !failure->systemText.isEmpty()));
+            FUZZ_CHECK(failure->systemText.size() <= 1024);
+        }
+        for (const QByteArray& message : protocol.takeOutgoing()) {
+            FUZZ_CHECK(!raw && deviceServerMessageWellFormed(message));
+            // WILL or DO an option once a connection: a server that repeats itself is not
+            // answered in a loop.
+            if (message.size() == 3 && (quint8(message[1]) == 251 || quint8(message[1]) == 253)) {
+                const std::size_t bit = (quint8(message[1]) == 253 ? 256 : 0) + quint8(message[2]);
+                FUZZ_CHECK(!offered.test(bit));
+                offered.set(bit);
+            }
+            wire += message;
+        }
+        for (const QString& note : protocol.takeNotes()) {
+            FUZZ_CHECK(!note.isEmpty());
+            notes.append(note);
+        }
+    }
+
+    bool operator==(const DeviceServerDrive& other) const
+    {
+        const auto failureOf = [](const DeviceServerProtocol& p) {
+            return p.failure() ? std::pair(int(p.failure()->kind), p.failure()->systemText)
+                               : std::pair(-1, QString());
+        };
+        return protocol.step() == other.protocol.step() &&
+               protocol.lineOpen() == other.protocol.lineOpen() &&
+               failureOf(protocol) == failureOf(other.protocol) &&
+               protocol.dataWaiting() == other.protocol.dataWaiting() && wire == other.wire &&
+               notes == other.notes && read == other.read;
+    }
+
+    DeviceServerProtocol protocol;
+    bool raw = false;
+    bool connected = true;
+    qint32 baud = 9600;
+    qint64 nowMs = 0;
+    std::bitset<512> offered;
+    QByteArray wire;
+    QStringList notes;
+    QByteArray read;
+};
 
 } // namespace
 
@@ -250,6 +433,39 @@ void fuzzTelnetReceiver(QByteArrayView data)
     }
 }
 
+void fuzzDeviceServerProtocol(QByteArrayView data)
+{
+    // The first byte: raw TCP when odd. Then pieces: a byte whose low four bits say how many
+    // bytes from the server follow, and whose high four bits the port's act after them.
+    const auto framing = !data.isEmpty() && (data.front() & 1)
+                             ? DeviceServerProtocol::Framing::Raw
+                             : DeviceServerProtocol::Framing::Rfc2217;
+    const QByteArrayView script = data.isEmpty() ? data : data.sliced(1);
+
+    DeviceServerDrive whole(framing);
+    DeviceServerDrive bytewise(framing);
+    for (qsizetype at = 0; at < script.size();) {
+        const quint8 control = quint8(script[at++]);
+        const QByteArrayView bytes =
+            script.sliced(at, qMin<qsizetype>(control & 15, script.size() - at));
+        at += bytes.size();
+        const int act = control >> 4;
+        // A write sends the piece instead of hearing it.
+        if (act != 5) {
+            whole.receive(bytes, false);
+            bytewise.receive(bytes, true);
+            whole.settle();
+            bytewise.settle();
+        }
+        whole.nowMs += 7;
+        bytewise.nowMs += 7;
+        whole.act(act, bytes);
+        bytewise.act(act, bytes);
+        FUZZ_CHECK(whole == bytewise);
+    }
+    FUZZ_CHECK(whole.protocol.takeData(script.size()) == bytewise.protocol.takeData(script.size()));
+}
+
 std::span<const FuzzTarget> fuzzTargets()
 {
     static constexpr std::array targets{
@@ -261,6 +477,7 @@ std::span<const FuzzTarget> fuzzTargets()
         FuzzTarget{"ini_file", fuzzIniFile},
         FuzzTarget{"mixlog", fuzzMixLog},
         FuzzTarget{"telnet_receiver", fuzzTelnetReceiver},
+        FuzzTarget{"device_server_protocol", fuzzDeviceServerProtocol},
     };
     return targets;
 }

@@ -34,6 +34,11 @@ void fuzzMixLog(QByteArrayView data);
 // of the size the first byte gives, must come out the same.
 void fuzzTelnetReceiver(QByteArrayView data);
 
+// The device server's protocol: the bytes from the server at any point of the RFC 2217
+// agreement or of a raw connection, between the port's own acts (the step's time running out,
+// purges, writes, a speed change, a close), whole and a byte at a time alike.
+void fuzzDeviceServerProtocol(QByteArrayView data);
+
 std::span<const FuzzTarget> fuzzTargets();
 
 } // namespace zcv::fuzz
