@@ -40,8 +40,8 @@ struct BackupEditSave
     // The files the folder held when the backup was read. When it holds others now (a backup
     // replaced them), confirmReplaced is asked, under the lock, whether to replace them all
     // the same. Nothing for a save into a folder the backup was not read from.
-    std::optional<QMap<QString, QByteArray>> expected;
-    std::function<bool()> confirmReplaced;
+    std::optional<QMap<QString, QByteArray>> expected{};
+    std::function<bool()> confirmReplaced{};
     StepHook steps{}; // lets a test fail a step of the replacement
 };
 

@@ -23,7 +23,7 @@ constexpr double HighestRestorableValue = std::numeric_limits<qint32>::max();
 
 QString wholeNumberRange()
 {
-    return QStringLiteral("a whole number from %1 to %2")
+    return QStringLiteral("whole number from %1 to %2")
         .arg(std::numeric_limits<qint32>::min())
         .arg(std::numeric_limits<qint32>::max());
 }
@@ -104,7 +104,7 @@ Result<QByteArray> restorableValue(const QString& typed, const ValuePlace& place
     if (const auto converted = convertibleDecimal(*value, place)) {
         return *converted;
     }
-    return refusedRestoreValue(QStringLiteral("does not convert to ") + wholeNumberRange() +
+    return refusedRestoreValue(QStringLiteral("does not convert to a ") + wholeNumberRange() +
                         QStringLiteral(" for the current unit"));
 }
 

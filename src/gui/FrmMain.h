@@ -6,6 +6,7 @@
 #include "FirmwareUpgradePage.h"
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
+#include "BackupEditorEntry.h"
 #include "HistoryJobs.h"
 #include "MixLogJobs.h"
 #include "MixLogPage.h"
@@ -87,6 +88,7 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::unique_ptr<HistoryJobs> historyJobs;
+    BackupEditorEntry* backupEditors = nullptr; // "Edit Backup...", in "Tools"
     UpgradeJobs* upgradeJobs = nullptr;
     MixLogJobs* mixLogJobs = nullptr;
     ReportJobs* reportJobs = nullptr;
