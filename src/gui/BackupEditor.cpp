@@ -89,6 +89,11 @@ BackupEditor::BackupEditor(UserPrompts& prompts, QWidget* parent)
     resize(900, 520);
 }
 
+BackupEditor::~BackupEditor()
+{
+    dropDocument();
+}
+
 void BackupEditor::buildControls()
 {
     const auto button = [this](const QString& text, const char* name) {
@@ -108,9 +113,9 @@ void BackupEditor::buildControls()
 
     // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z), as the platform has them.
     undoAction = new QAction(QStringLiteral("Undo"), this);
-    undoAction->setShortcut(QKeySequence::Undo);
+    undoAction->setShortcuts(QKeySequence::Undo);
     redoAction = new QAction(QStringLiteral("Redo"), this);
-    redoAction->setShortcut(QKeySequence::Redo);
+    redoAction->setShortcuts(QKeySequence::Redo);
     for (QAction* action : {undoAction, redoAction}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
@@ -201,7 +206,7 @@ void BackupEditor::openFolder(const QString& folder, bool readOnly)
     showDocument(new BackupEditDocument(folder_, *read, readOnly, this));
 }
 
-void BackupEditor::showDocument(BackupEditDocument* document)
+void BackupEditor::dropDocument()
 {
     recipeTable->setModel(nullptr);
     systemTable->setModel(nullptr);
@@ -209,7 +214,16 @@ void BackupEditor::showDocument(BackupEditDocument* document)
     delete systemModel_;
     recipeModel_ = nullptr;
     systemModel_ = nullptr;
-    delete document_;
+    if (document_) {
+        document_->undoStack().disconnect(this);
+        document_->disconnect(this);
+        delete document_;
+    }
+}
+
+void BackupEditor::showDocument(BackupEditDocument* document)
+{
+    dropDocument();
     document_ = document;
     refusedLabel->clear();
     if (!document_) {

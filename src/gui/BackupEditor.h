@@ -35,6 +35,7 @@ class BackupEditor final : public QWidget
     Q_OBJECT
 public:
     BackupEditor(UserPrompts& prompts, QWidget* parent = nullptr);
+    ~BackupEditor() override;
 
     // Reads folder (putting it in order first, as every job does, unless readOnly) and shows
     // it; a folder that cannot be read shows why.
@@ -83,6 +84,8 @@ protected:
 private:
     void buildControls();
     void showDocument(BackupEditDocument* document);
+    // Lets the document and its tables go, quietly: its undo stack still signals as it goes.
+    void dropDocument();
     void showRefusal(const QModelIndex& index, const QString& reason);
     void updateControls();
     // Asks about unsaved changes; false when the user keeps the editor as it is.
