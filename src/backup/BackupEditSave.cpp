@@ -73,7 +73,8 @@ Result<void> writeBackupEdit(const EditableBackup& backup, const QString& folder
 {
     const QStringList names = backup.fileNames();
     for (const QString& name : names) {
-        if (!writeEditNewFile(editNewFilePath(folder, name), backup.bytesToSave(name, when, locale))) {
+        if (!writeEditNewFile(editNewFilePath(folder, name),
+                              backup.bytesToSave(name, when, locale))) {
             removeEditNewFiles(folder, names);
             return Failure{FailureKind::DiskWrite,
                            QStringLiteral("Error writing %1 - %2 cancelled").arg(name, job)};

@@ -32,11 +32,13 @@ Result<int> columnNamed(const QStringList& names, const QString& name, int (*par
         if (const auto column = columnOfNumber(int(names.size()), wanted.toInt(), parameterOf)) {
             return *column;
         }
-        return Failure{FailureKind::Usage, QStringLiteral("%1 holds no parameter %2")
-                                               .arg(QLatin1String(fileName), wanted)};
+        return Failure{
+            FailureKind::Usage,
+            QStringLiteral("%1 holds no parameter %2").arg(QLatin1String(fileName), wanted)};
     }
-    return Failure{FailureKind::Usage, QStringLiteral("%1 has no value named \"%2\"")
-                                           .arg(QLatin1String(fileName), wanted)};
+    return Failure{
+        FailureKind::Usage,
+        QStringLiteral("%1 has no value named \"%2\"").arg(QLatin1String(fileName), wanted)};
 }
 
 Failure missingFile(const char* fileName)

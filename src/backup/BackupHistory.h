@@ -20,7 +20,8 @@ inline constexpr char EntryFileName[] = "entry.ini";
 
 enum class HistoryKind { Replaced, BeforeRestore, Incomplete, Edited };
 
-// "replaced", "before restore", "incomplete", "edited": the words of entry.ini and of every listing.
+// "replaced", "before restore", "incomplete", "edited": the words of entry.ini and of every
+// listing.
 QString historyKindText(HistoryKind kind);
 std::optional<HistoryKind> historyKindFrom(const QString& text);
 

@@ -70,8 +70,8 @@ Result<QList<QByteArray>> splitIntoLines(const QByteArray& bytes, const char* fi
 
 // The head of the file: an optional header line, the label line and the marker line. Sets
 // valuesFrom to the index of the first value line.
-Result<BackupFileHead> readHead(const QList<QByteArray>& lines, const char* fileName,
-                                bool recipes, qsizetype& valuesFrom)
+Result<BackupFileHead> readHead(const QList<QByteArray>& lines, const char* fileName, bool recipes,
+                                qsizetype& valuesFrom)
 {
     const qsizetype marker = lines.indexOf(EditMarker);
     if (marker < 0) {
@@ -107,9 +107,8 @@ Result<BackupFileHead> readHead(const QList<QByteArray>& lines, const char* file
     QList<QByteArray> names = labels.chopped(1).split('\t');
     if (recipes) {
         if (names.first() != RecipeLabelStart) {
-            return damagedLine(
-                fileName, marker,
-                QStringLiteral("the label line does not begin with \"Recipe No.\""));
+            return damagedLine(fileName, marker,
+                               QStringLiteral("the label line does not begin with \"Recipe No.\""));
         }
         names.removeFirst();
     }
@@ -210,7 +209,8 @@ Result<EditableBackup> EditableBackup::read(const QString& folder)
                 QList<QByteArray> fields = line.split('\t');
                 bool isNumber = false;
                 const int r = fields[0].toInt(&isNumber);
-                if (!isNumber || r < 1 || r > MaxRecipeNumber || QByteArray::number(r) != fields[0]) {
+                if (!isNumber || r < 1 || r > MaxRecipeNumber ||
+                    QByteArray::number(r) != fields[0]) {
                     return damagedLine(name, lineNo,
                                        QStringLiteral("\"%1\" is no recipe number from 1 to %2")
                                            .arg(QString::fromLatin1(fields[0].left(20)))
@@ -299,9 +299,8 @@ Result<RecipeLine> EditableBackup::heldRecipe(int recipe) const
     if (const auto line = recipeLine(recipe)) {
         return *line;
     }
-    return refusedEdit(QStringLiteral("%1 holds no recipe %2")
-                           .arg(QLatin1String(RecipeFileName))
-                           .arg(recipe));
+    return refusedEdit(
+        QStringLiteral("%1 holds no recipe %2").arg(QLatin1String(RecipeFileName)).arg(recipe));
 }
 
 namespace {
@@ -459,7 +458,8 @@ bool EditableBackup::changed() const
         const BackupFileHead& head =
             name == QLatin1String(RecipeFileName) ? *recipeHead_ : *systemHead_;
         const QByteArray asRead = bytesAsRead(name);
-        if (body(name) != asRead.mid(head.header.size() + head.labels.size() + head.marker.size())) {
+        if (body(name) !=
+            asRead.mid(head.header.size() + head.labels.size() + head.marker.size())) {
             return true;
         }
     }

@@ -49,7 +49,8 @@ std::optional<QByteArray> restorableWholeNumber(const QString& typed)
 
 bool valueInRange(double value)
 {
-    return std::isfinite(value) && value >= LowestRestorableValue && value <= HighestRestorableValue;
+    return std::isfinite(value) && value >= LowestRestorableValue &&
+           value <= HighestRestorableValue;
 }
 
 // A decimal as a restore of an earlier file converts it; nothing when the conversion gives
@@ -105,7 +106,7 @@ Result<QByteArray> restorableValue(const QString& typed, const ValuePlace& place
         return *converted;
     }
     return refusedRestoreValue(QStringLiteral("does not convert to a ") + wholeNumberRange() +
-                        QStringLiteral(" for the current unit"));
+                               QStringLiteral(" for the current unit"));
 }
 
 } // namespace zcv

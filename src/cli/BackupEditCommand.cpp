@@ -27,8 +27,8 @@ int runBackupEdit(const QString& dir, CliEnvironment& env, const BackupEditing& 
         return lines.kind() == FailureKind::Usage ? ExitUsage : ExitJobFailed;
     }
     if (backup->changed()) {
-        const Result<void> saved = writeBackupEdit(*backup, dir, QDateTime::currentDateTime(),
-                                                   QLocale::system(), job);
+        const Result<void> saved =
+            writeBackupEdit(*backup, dir, QDateTime::currentDateTime(), QLocale::system(), job);
         if (!saved) {
             env.console.error(QStringLiteral("zcv: %1").arg(saved.text()));
             return ExitJobFailed;

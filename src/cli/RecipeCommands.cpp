@@ -31,9 +31,8 @@ int runRecipeSetCommand(const Subcommand& command, const QStringList& arguments,
     const QString dir = parser.required(QStringLiteral("dir"));
     const int recipe = recipeArgument(args.first(), QStringLiteral("RECIPE"));
     const QList<NamedValue> values = namedValueArguments(args.mid(1));
-    return runBackupEdit(dir, env, [&](EditableBackup& backup) {
-        return setRecipeValues(backup, recipe, values);
-    });
+    return runBackupEdit(
+        dir, env, [&](EditableBackup& backup) { return setRecipeValues(backup, recipe, values); });
 }
 
 int runRecipeCopyCommand(const Subcommand& command, const QStringList& arguments,
@@ -53,9 +52,9 @@ int runRecipeCopyCommand(const Subcommand& command, const QStringList& arguments
     const bool replace = parser.isSet(overwrite);
     return runBackupEdit(dir, env, [&](EditableBackup& backup) -> Result<QStringList> {
         if (!replace && backup.recipeLine(from) && backup.recipeLine(to)) {
-            return Failure{FailureKind::Usage,
-                           QStringLiteral("recipe %1 exists already; --overwrite replaces it")
-                               .arg(to)};
+            return Failure{
+                FailureKind::Usage,
+                QStringLiteral("recipe %1 exists already; --overwrite replaces it").arg(to)};
         }
         if (const Result<void> copied = backup.copyRecipe(from, to, replace); !copied) {
             return copied.failure();

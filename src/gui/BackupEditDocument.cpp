@@ -43,8 +43,8 @@ BackupEditDocument::BackupEditDocument(const QString& folder, const EditableBack
       onDisk_(backupFileBytes(folder))
 {}
 
-Result<void> BackupEditDocument::change(
-    const QString& text, const std::function<Result<bool>(EditableBackup&)>& edit)
+Result<void> BackupEditDocument::change(const QString& text,
+                                        const std::function<Result<bool>(EditableBackup&)>& edit)
 {
     if (readOnly_) {
         return Failure{FailureKind::Usage, QStringLiteral("the backup is open read-only")};
@@ -62,7 +62,8 @@ Result<void> BackupEditDocument::change(
 
 Result<void> BackupEditDocument::setRecipeValue(int recipe, int column, const QString& typed)
 {
-    const QString name = current_.hasRecipes() ? current_.recipeHead().names.value(column) : QString();
+    const QString name =
+        current_.hasRecipes() ? current_.recipeHead().names.value(column) : QString();
     return change(QStringLiteral("recipe %1 %2").arg(recipe).arg(name),
                   [&](EditableBackup& b) -> Result<bool> {
                       const Result<ValueChange> set = b.setRecipeValue(recipe, column, typed);
@@ -75,7 +76,8 @@ Result<void> BackupEditDocument::setRecipeValue(int recipe, int column, const QS
 
 Result<void> BackupEditDocument::setSystemValue(int column, const QString& typed)
 {
-    const QString name = current_.hasSystem() ? current_.systemHead().names.value(column) : QString();
+    const QString name =
+        current_.hasSystem() ? current_.systemHead().names.value(column) : QString();
     return change(QStringLiteral("system %1").arg(name), [&](EditableBackup& b) -> Result<bool> {
         const Result<ValueChange> set = b.setSystemValue(column, typed);
         if (!set) {
@@ -132,7 +134,8 @@ int BackupEditDocument::changedValues() const
         }
     }
     for (const int r : recipes) {
-        const qsizetype columns = qMax(recipeValues(current_, r).size(), recipeValues(saved_, r).size());
+        const qsizetype columns =
+            qMax(recipeValues(current_, r).size(), recipeValues(saved_, r).size());
         for (int column = 0; column < columns; ++column) {
             count += recipeValueChanged(r, column) ? 1 : 0;
         }

@@ -56,7 +56,8 @@ signals:
     void contentChanged(bool recipesChanged);
 
 private:
-    Result<void> change(const QString& text, const std::function<Result<bool>(EditableBackup&)>& edit);
+    Result<void> change(const QString& text,
+                        const std::function<Result<bool>(EditableBackup&)>& edit);
 
     QString folder_;
     bool readOnly_;

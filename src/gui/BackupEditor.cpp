@@ -81,8 +81,7 @@ BackupEditor::BackupEditor(UserPrompts& prompts, QWidget* parent)
     };
     askUnsaved = [this](const QString& text) {
         return QMessageBox::question(this, windowTitle(), text,
-                                     QMessageBox::Save | QMessageBox::Discard |
-                                         QMessageBox::Cancel,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                      QMessageBox::Save);
     };
     buildControls();

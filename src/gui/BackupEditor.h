@@ -60,15 +60,15 @@ public:
     // Asks for a folder and writes the whole pair into it; the editor then edits that folder.
     bool saveAs();
 
-    QLabel* messageLabel = nullptr;   // why the folder could not be read
-    QLabel* readOnlyLabel = nullptr;  // shown for a history entry
-    QLabel* changesLabel = nullptr;   // "No changes", "1 value changed", "N values changed"
-    QLabel* refusedLabel = nullptr;   // why the last value typed was refused
-    QTabWidget* tabs = nullptr;       // "Recipes", "System"
+    QLabel* messageLabel = nullptr;  // why the folder could not be read
+    QLabel* readOnlyLabel = nullptr; // shown for a history entry
+    QLabel* changesLabel = nullptr;  // "No changes", "1 value changed", "N values changed"
+    QLabel* refusedLabel = nullptr;  // why the last value typed was refused
+    QTabWidget* tabs = nullptr;      // "Recipes", "System"
     QTableView* recipeTable = nullptr;
     QTableView* systemTable = nullptr;
-    QAction* undoAction = nullptr;    // QKeySequence::Undo
-    QAction* redoAction = nullptr;    // QKeySequence::Redo
+    QAction* undoAction = nullptr; // QKeySequence::Undo
+    QAction* redoAction = nullptr; // QKeySequence::Redo
     QPushButton* openButton = nullptr;
     QPushButton* copyButton = nullptr;
     QPushButton* deleteButton = nullptr;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "BackupEditorEntry.h"
 #include "BackupRestoreJobs.h"
 #include "BackupRestorePage.h"
 #include "CompareJobs.h"
 #include "FirmwareUpgradePage.h"
 #include "FormatFilesPage.h"
 #include "FrmHelp.h"
-#include "BackupEditorEntry.h"
 #include "HistoryJobs.h"
 #include "MixLogJobs.h"
 #include "MixLogPage.h"

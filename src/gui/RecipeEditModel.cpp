@@ -55,9 +55,9 @@ QVariant RecipeEditModel::data(const QModelIndex& index, int role) const
         if (column < 0) {
             return recipe;
         }
-        return isHeld ? QString::fromLatin1(
-                            document_.backup().recipeLine(recipe)->values.at(column))
-                      : QString();
+        return isHeld
+                   ? QString::fromLatin1(document_.backup().recipeLine(recipe)->values.at(column))
+                   : QString();
     case Qt::FontRole:
         return editCellFont(changed);
     case Qt::BackgroundRole:

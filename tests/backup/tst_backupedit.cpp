@@ -80,17 +80,16 @@ void TestBackupEdit::readsPairs_data()
     using namespace pair;
     QTest::newRow("current pair") << currentRecipes() << currentSystem() << false
                                   << QList<int>{1, 5, 7} << 25 << 46 << 20 << 46;
-    QTest::newRow("earlier pair") << earlierRecipes() << earlierSystem() << true
-                                  << QList<int>{2, 4} << 24 << 45 << 24 << 45;
-    QTest::newRow("earlier, no header lines")
-        << EarlierRecipeLabels + Marker + EarlierRecipeValues
-        << EarlierSystemLabels + Marker + EarlierSystemValues << true << QList<int>{2, 4} << 24
-        << 45 << 24 << 45;
+    QTest::newRow("earlier pair") << earlierRecipes() << earlierSystem() << true << QList<int>{2, 4}
+                                  << 24 << 45 << 24 << 45;
+    QTest::newRow("earlier, no header lines") << EarlierRecipeLabels + Marker + EarlierRecipeValues
+                                              << EarlierSystemLabels + Marker + EarlierSystemValues
+                                              << true << QList<int>{2, 4} << 24 << 45 << 24 << 45;
     QTest::newRow("recipes only") << currentRecipes() << QByteArray() << false
                                   << QList<int>{1, 5, 7} << 25 << 0 << 20 << 0;
     QTest::newRow("system stopped at its first parameter")
-        << currentRecipes() << CurrentHeader + CurrentSystemLabels + Marker + "\r\n" << false
-        << QList<int>{1, 5, 7} << 25 << 46 << 20 << 0;
+        << currentRecipes() << CurrentHeader + CurrentSystemLabels + Marker + "\r\n"
+        << false << QList<int>{1, 5, 7} << 25 << 46 << 20 << 0;
 }
 
 void TestBackupEdit::readsPairs()
@@ -155,15 +154,15 @@ void TestBackupEdit::refusesFilesTheBackupDoesNotWrite_data()
         << "Recipes.ZC5, line 4: a CR or LF stands inside the line";
     QTest::newRow("no marker line") << "Recipes.ZC5" << CurrentHeader + CurrentRecipeLabels
                                     << "Recipes.ZC5: it has no line \"@\"";
-    QTest::newRow("no label line")
-        << "Recipes.ZC5" << Marker + CurrentRecipe1
-        << "Recipes.ZC5: it has no label line before its \"@\"";
+    QTest::newRow("no label line") << "Recipes.ZC5" << Marker + CurrentRecipe1
+                                   << "Recipes.ZC5: it has no label line before its \"@\"";
     QTest::newRow("two header lines")
         << "Recipes.ZC5" << CurrentHeader + head
         << "Recipes.ZC5: 3 lines stand before its \"@\"; a backup writes a header line and a "
            "label line";
     QTest::newRow("an @ in the header line")
-        << "Recipes.ZC5" << "Zelto-Control V 5.10 @\r\n" + CurrentRecipeLabels + Marker
+        << "Recipes.ZC5"
+        << "Zelto-Control V 5.10 @\r\n" + CurrentRecipeLabels + Marker
         << "Recipes.ZC5, line 1: an \"@\" stands before the marker line";
     QTest::newRow("label line without its last TAB")
         << "Recipes.ZC5"
@@ -191,9 +190,8 @@ void TestBackupEdit::refusesFilesTheBackupDoesNotWrite_data()
     QTest::newRow("system value line without its last TAB")
         << "System.ZC5" << systemHead + "1\t2\r\n"
         << "System.ZC5, line 4: the value line does not end in TAB";
-    QTest::newRow("a second system value line")
-        << "System.ZC5" << systemHead + "1\t\r\n2\t\r\n"
-        << "System.ZC5, line 5: a second value line";
+    QTest::newRow("a second system value line") << "System.ZC5" << systemHead + "1\t\r\n2\t\r\n"
+                                                << "System.ZC5, line 5: a second value line";
 }
 
 void TestBackupEdit::refusesFilesTheBackupDoesNotWrite()
@@ -220,8 +218,8 @@ void TestBackupEdit::refusesFolderWithoutBackup()
     EditFolder f;
     Result<EditableBackup> read = f.read();
     QVERIFY(!read);
-    QCOMPARE(read.text(), QDir::toNativeSeparators(f.dir.path()) +
-                              " holds neither Recipes.ZC5 nor System.ZC5");
+    QCOMPARE(read.text(),
+             QDir::toNativeSeparators(f.dir.path()) + " holds neither Recipes.ZC5 nor System.ZC5");
 
     // No backup comes near a megabyte; a larger file is not read whole.
     writeFile(f.path("Recipes.ZC5"), pair::currentRecipes() + QByteArray(1024 * 1024, '9'));
@@ -242,29 +240,39 @@ void TestBackupEdit::valuesARestoreTakes_data()
     const QString notWhole = "is no whole number from -2147483648 to 2147483647";
     const QString notConverted = "does not convert to a whole number from -2147483648 to "
                                  "2147483647 for the current unit";
-    QTest::newRow("whole number") << false << false << 7 << "62" << "62";
-    QTest::newRow("blanks, sign and zeros") << false << false << 7 << " +062 " << "62";
-    QTest::newRow("lowest") << false << true << 101 << "-2147483648" << "-2147483648";
+    QTest::newRow("whole number") << false << false << 7 << "62"
+                                  << "62";
+    QTest::newRow("blanks, sign and zeros") << false << false << 7 << " +062 "
+                                            << "62";
+    QTest::newRow("lowest") << false << true << 101 << "-2147483648"
+                            << "-2147483648";
     QTest::newRow("past the highest") << false << true << 101 << "2147483648" << notWhole;
     QTest::newRow("decimal") << false << false << 7 << "62.5" << notWhole;
     QTest::newRow("text") << false << false << 7 << "sixty" << notWhole;
     QTest::newRow("nothing") << false << false << 7 << "" << notWhole;
     QTest::newRow("exponent") << false << false << 7 << "1e3" << notWhole;
     QTest::newRow("current meter flow") << false << true << 102 << "1.5" << notWhole;
-    QTest::newRow("earlier meter flow") << true << true << 102 << "1.5" << "1.5";
-    QTest::newRow("earlier meter flow, whole") << true << true << 102 << "1500.0" << "1500";
+    QTest::newRow("earlier meter flow") << true << true << 102 << "1.5"
+                                        << "1.5";
+    QTest::newRow("earlier meter flow, whole") << true << true << 102 << "1500.0"
+                                               << "1500";
     QTest::newRow("earlier meter flow past a thousandth")
         << true << true << 102 << "1.2345" << notConverted;
     QTest::newRow("earlier meter flow too large")
         << true << true << 102 << "3000000" << notConverted;
-    QTest::newRow("earlier system gain") << true << true << 118 << "2.5" << "2.5";
-    QTest::newRow("earlier system offset") << true << true << 117 << "-0.5" << "-0.5";
-    QTest::newRow("earlier recipe gain") << true << false << 20 << "250" << "250";
+    QTest::newRow("earlier system gain") << true << true << 118 << "2.5"
+                                         << "2.5";
+    QTest::newRow("earlier system offset") << true << true << 117 << "-0.5"
+                                           << "-0.5";
+    QTest::newRow("earlier recipe gain") << true << false << 20 << "250"
+                                         << "250";
     QTest::newRow("earlier recipe gain 0") << true << false << 20 << "0" << notConverted;
     QTest::newRow("earlier recipe gain too small")
         << true << false << 20 << "0.0000001" << notConverted;
-    QTest::newRow("earlier recipe offset") << true << false << 19 << "-.5" << "-0.5";
-    QTest::newRow("earlier recipe offset, text") << true << false << 19 << "x" << "is no number";
+    QTest::newRow("earlier recipe offset") << true << false << 19 << "-.5"
+                                           << "-0.5";
+    QTest::newRow("earlier recipe offset, text") << true << false << 19 << "x"
+                                                 << "is no number";
     QTest::newRow("earlier, not converted") << true << false << 7 << "1.5" << notWhole;
 }
 
@@ -289,10 +297,12 @@ void TestBackupEdit::refusesEditsItCannotMake_data()
 
     QTest::newRow("recipe not held") << "set 3 Moisture target=1"
                                      << "Recipes.ZC5 holds no recipe 3";
-    QTest::newRow("recipe 0") << "set 0 Moisture target=1" << "recipe 0 is not from 1 to 99";
+    QTest::newRow("recipe 0") << "set 0 Moisture target=1"
+                              << "recipe 0 is not from 1 to 99";
     QTest::newRow("name not held") << "set 5 Moisture=1"
                                    << "Recipes.ZC5 has no value named \"Moisture\"";
-    QTest::newRow("number not held") << "set 5 9=1" << "Recipes.ZC5 holds no parameter 9";
+    QTest::newRow("number not held") << "set 5 9=1"
+                                     << "Recipes.ZC5 holds no parameter 9";
     QTest::newRow("cell past the end")
         << "set 7 Calibration Type=1"
         << "recipe 7 Calibration Type: past the end of its line, which holds 20 values";
@@ -302,10 +312,14 @@ void TestBackupEdit::refusesEditsItCannotMake_data()
     QTest::newRow("password, not shown")
         << "system Password=12a"
         << "system Password: the value typed is no whole number from -2147483648 to 2147483647";
-    QTest::newRow("copy onto a recipe held") << "copy 1 5" << "recipe 5 exists already";
-    QTest::newRow("copy onto recipe 100") << "copy 1 100" << "recipe 100 is not from 1 to 99";
-    QTest::newRow("copy from a recipe not held") << "copy 2 3" << "Recipes.ZC5 holds no recipe 2";
-    QTest::newRow("delete a recipe not held") << "delete 2" << "Recipes.ZC5 holds no recipe 2";
+    QTest::newRow("copy onto a recipe held") << "copy 1 5"
+                                             << "recipe 5 exists already";
+    QTest::newRow("copy onto recipe 100") << "copy 1 100"
+                                          << "recipe 100 is not from 1 to 99";
+    QTest::newRow("copy from a recipe not held") << "copy 2 3"
+                                                 << "Recipes.ZC5 holds no recipe 2";
+    QTest::newRow("delete a recipe not held") << "delete 2"
+                                              << "Recipes.ZC5 holds no recipe 2";
 }
 
 void TestBackupEdit::refusesEditsItCannotMake()

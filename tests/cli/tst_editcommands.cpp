@@ -93,8 +93,8 @@ void TestEditCommands::edits_data()
     const QByteArray r7 = CurrentRecipe7;
     const QByteArray system = CurrentSystemValues;
     QTest::newRow("set by name") << false << true
-                                 << QStringList{"recipe", "set", "--dir", "DIR", "5",
-                                                "Moisture target=62"}
+                                 << QStringList{"recipe", "set", "--dir",
+                                                "DIR",    "5",   "Moisture target=62"}
                                  << "recipe 5 Moisture target: 60 -> 62\n"
                                  << r1 + Recipe5With62 + r7 << system;
     QTest::newRow("set by number, by name in other case and blanks")
@@ -117,27 +117,27 @@ void TestEditCommands::edits_data()
     QTest::newRow("copy over, with --overwrite")
         << false << true << QStringList{"recipe", "copy", "--dir", "DIR", "7", "1", "--overwrite"}
         << "recipe 1: copied from recipe 7\n"
-        << "1\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-2000\t400\t1\t500\t50\t0\t999\t0\t12\t3\t40\r\n" +
+        << "1\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-"
+           "2000\t400\t1\t500\t50\t0\t999\t0\t12\t3\t40\r\n" +
                r5 + r7
         << system;
-    QTest::newRow("delete") << false << true
-                            << QStringList{"recipe", "delete", "--dir", "DIR", "1"}
-                            << "recipe 1: deleted\n" << r5 + r7 << system;
+    QTest::newRow("delete") << false << true << QStringList{"recipe", "delete", "--dir", "DIR", "1"}
+                            << "recipe 1: deleted\n"
+                            << r5 + r7 << system;
     QTest::newRow("system value") << false << true
                                   << QStringList{"system", "set", "--dir", "DIR", "Water mode=2"}
-                                  << "system Water mode: 1 -> 2\n" << r1 + r5 + r7
-                                  << "2" + system.mid(1);
+                                  << "system Water mode: 1 -> 2\n"
+                                  << r1 + r5 + r7 << "2" + system.mid(1);
     QTest::newRow("password") << false << true
                               << QStringList{"system", "set", "--dir", "DIR", "104=4321"}
-                              << "system Password: changed\n" << r1 + r5 + r7
-                              << QByteArray(system).replace("\t1234\t", "\t4321\t");
+                              << "system Password: changed\n"
+                              << r1 + r5 + r7 << QByteArray(system).replace("\t1234\t", "\t4321\t");
     QTest::newRow("earlier meter flow")
         << true << true << QStringList{"system", "set", "--dir", "DIR", "Meter flow=1.5"}
-        << "system Meter flow: 2 -> 1.5\n" << EarlierRecipeValues
-        << "1\t1.5" + EarlierSystemValues.mid(3);
+        << "system Meter flow: 2 -> 1.5\n"
+        << EarlierRecipeValues << "1\t1.5" + EarlierSystemValues.mid(3);
     QTest::newRow("earlier gain, no header lines")
-        << true << false
-        << QStringList{"recipe", "set", "--dir", "DIR", "4", "Moisture gain=12.5"}
+        << true << false << QStringList{"recipe", "set", "--dir", "DIR", "4", "Moisture gain=12.5"}
         << "recipe 4 Moisture gain: 250 -> 12.5\n"
         << EarlierRecipe2 +
                "4\t11\t21\t31\t61\t81\t91\t6\t7\t101\t50\t12.5\t2\t510\t51\t1\t990\t1\t13\t4\t41"
@@ -155,10 +155,8 @@ void TestEditCommands::edits()
     QFETCH(QByteArray, systemValues);
     using namespace pair;
     const QByteArray header = headers ? (earlier ? EarlierHeader : CurrentHeader) : QByteArray();
-    const QByteArray recipeHead =
-        (earlier ? EarlierRecipeLabels : CurrentRecipeLabels) + Marker;
-    const QByteArray systemHead =
-        (earlier ? EarlierSystemLabels : CurrentSystemLabels) + Marker;
+    const QByteArray recipeHead = (earlier ? EarlierRecipeLabels : CurrentRecipeLabels) + Marker;
+    const QByteArray systemHead = (earlier ? EarlierSystemLabels : CurrentSystemLabels) + Marker;
     const QByteArray recipes =
         header + recipeHead + (earlier ? EarlierRecipeValues : CurrentRecipeValues);
     const QByteArray system =
@@ -208,13 +206,12 @@ void TestEditCommands::refusals_data()
         return QStringList{"recipe", "set", "--dir", "DIR"} + values;
     };
     const QString notWhole = "is no whole number from -2147483648 to 2147483647";
-    QTest::newRow("name not held") << set({"5", "Moisture=1"}) << 2
-                                   << "zcv: Recipes.ZC5 has no value named \"Moisture\"";
+    QTest::newRow("name not held")
+        << set({"5", "Moisture=1"}) << 2 << "zcv: Recipes.ZC5 has no value named \"Moisture\"";
     QTest::newRow("number not held")
         << set({"5", "9=1"}) << 2 << "zcv: Recipes.ZC5 holds no parameter 9";
-    QTest::newRow("system number not held")
-        << QStringList{"system", "set", "--dir", "DIR", "147=1"} << 2
-        << "zcv: System.ZC5 holds no parameter 147";
+    QTest::newRow("system number not held") << QStringList{"system", "set", "--dir", "DIR", "147=1"}
+                                            << 2 << "zcv: System.ZC5 holds no parameter 147";
     QTest::newRow("set, recipe not held")
         << set({"3", "7=1"}) << 2 << "zcv: Recipes.ZC5 holds no recipe 3";
     QTest::newRow("delete, recipe not held") << QStringList{"recipe", "delete", "--dir", "DIR", "3"}
@@ -247,9 +244,10 @@ void TestEditCommands::refusals_data()
         << "zcv: \"Moisture target\": give NAME=VALUE, such as \"Moisture target=62\"";
     QTest::newRow("RECIPE no number")
         << set({"five", "7=1"}) << 2 << "zcv: RECIPE \"five\": give a recipe number";
-    QTest::newRow("damaged file")
-        << QStringList{"recipe", "delete", "--dir", "DIR", "1", "--", "damaged"} << 1
-        << "zcv: Recipes.ZC5, line 1: the line does not end in CR LF";
+    QTest::newRow("damaged file") << QStringList{"recipe", "delete", "--dir",  "DIR",
+                                                 "1",      "--",     "damaged"}
+                                  << 1
+                                  << "zcv: Recipes.ZC5, line 1: the line does not end in CR LF";
     QTest::newRow("folder in use")
         << QStringList{"recipe", "delete", "--dir", "DIR", "1", "--", "locked"} << 1
         << QStringLiteral("zcv: Error - folder in use by %1 (process %2 on %3) - Edit cancelled")
@@ -257,8 +255,8 @@ void TestEditCommands::refusals_data()
                .arg(QCoreApplication::applicationPid())
                .arg(QSysInfo::machineHostName());
     QTest::newRow("no System.ZC5")
-        << QStringList{"system", "set", "--dir", "DIR", "Water mode=2", "--", "recipes only"}
-        << 1 << "zcv: the backup holds no System.ZC5";
+        << QStringList{"system", "set", "--dir", "DIR", "Water mode=2", "--", "recipes only"} << 1
+        << "zcv: the backup holds no System.ZC5";
 }
 
 void TestEditCommands::refusals()
@@ -310,8 +308,8 @@ void TestEditCommands::roundTripThroughTheUnit()
     QTemporaryDir again;
     const auto zcv = [&](QStringList arguments) {
         BufferConsole io;
-        cli::CliEnvironment env{io.console, edited.filePath("config.ini"), {},
-                                test::portOnLine(port), &clock};
+        cli::CliEnvironment env{
+            io.console, edited.filePath("config.ini"), {}, test::portOnLine(port), &clock};
         const int status = cli::runZcv(arguments, env);
         return ZcvRun{status, io.output(), io.errors()};
     };
@@ -319,11 +317,11 @@ void TestEditCommands::roundTripThroughTheUnit()
 
     ZcvRun run = zcv({"backup", "--port", "/dev/ttyZCV", "--dir", edited.path()});
     QVERIFY2(succeeds(run), qPrintable(shown(run)));
-    for (const QStringList& edit : QList<QStringList>{
-             {"recipe", "set", "2", "Moisture target=62", "Calc. %=45"},
-             {"recipe", "copy", "2", "4"},
-             {"recipe", "delete", "3"},
-             {"system", "set", "Water mode=2", "Password=4321"}}) {
+    for (const QStringList& edit :
+         QList<QStringList>{{"recipe", "set", "2", "Moisture target=62", "Calc. %=45"},
+                            {"recipe", "copy", "2", "4"},
+                            {"recipe", "delete", "3"},
+                            {"system", "set", "Water mode=2", "Password=4321"}}) {
         run = zcv(edit.mid(0, 2) + QStringList{"--dir", edited.path()} + edit.mid(2));
         QVERIFY2(succeeds(run), qPrintable(shown(run)));
     }

@@ -160,8 +160,9 @@ void TestBackupEditor::editsUndoesCopiesDeletesAndSaves()
     editor->recipeTable->setCurrentIndex(recipeCell(editor, 5, 0));
     b.prompts.confirmAnswers = {true};
     editor->copyButton->click();
-    QCOMPARE(b.prompts.questions.value(0),
-             "Recipe 1 exists already.\rPress OK to replace it with recipe 5 or\rCancel to keep it");
+    QCOMPARE(
+        b.prompts.questions.value(0),
+        "Recipe 1 exists already.\rPress OK to replace it with recipe 5 or\rCancel to keep it");
     QCOMPARE(text(recipeCell(editor, 1, 1)), "10");
 
     // Deleting says what a restore will not do.
@@ -176,8 +177,8 @@ void TestBackupEditor::editsUndoesCopiesDeletesAndSaves()
     editor->saveButton->click();
     QCOMPARE(b.prompts.messages, QStringList());
     QCOMPARE(afterFirstLine(readFile(b.backupFile("Recipes.ZC5"))),
-             pair::CurrentRecipeLabels + pair::Marker + "1" + Recipe5With62 + "3" +
-                 Recipe5With62 + "5" + Recipe5With62);
+             pair::CurrentRecipeLabels + pair::Marker + "1" + Recipe5With62 + "3" + Recipe5With62 +
+                 "5" + Recipe5With62);
     QCOMPARE(afterFirstLine(readFile(b.backupFile("System.ZC5"))),
              pair::CurrentSystemLabels + pair::Marker + pair::CurrentSystemValues);
     QCOMPARE(editor->changesLabel->text(), "No changes");
@@ -217,8 +218,7 @@ void TestBackupEditor::refusedValueKeepsItsCell()
     // Recipe 7 ends before "Calibration Type": the cell is not held and takes nothing.
     const QModelIndex past = recipeCell(editor, 7, 25);
     QVERIFY(!(past.flags() & Qt::ItemIsEditable));
-    QCOMPARE(past.data(Qt::ToolTipRole).toString(),
-             "Not held: the unit ended this line before it");
+    QCOMPARE(past.data(Qt::ToolTipRole).toString(), "Not held: the unit ended this line before it");
     QVERIFY(recipeCell(editor, 7, 20).flags() & Qt::ItemIsEditable);
 
     // The password shows as the compare shows it; a value typed replaces it.
@@ -242,8 +242,8 @@ void TestBackupEditor::historyEntryOpensReadOnlyAndSavesAs()
     const Result<QString> entry =
         createEntryFolder(b.backups.path(), QDateTime(QDate(2020, 1, 10), QTime(10, 0)));
     QVERIFY(entry);
-    const QByteArray entryRecipes = pair::CurrentHeader + pair::CurrentRecipeLabels +
-                                    pair::Marker + "5" + Recipe5With62;
+    const QByteArray entryRecipes =
+        pair::CurrentHeader + pair::CurrentRecipeLabels + pair::Marker + "5" + Recipe5With62;
     pair::writePair(*entry, entryRecipes, QByteArray());
     HistoryEntry described = describeBackupFiles(*entry);
     described.path = *entry;

@@ -21,12 +21,15 @@ inline const QByteArray CurrentRecipeLabels =
     "Water trim\tBatch counter\tPre-wet delay\tPre-wet target\tPre-wet mode\tCement weight\t"
     "Temperature\tTemperature coeff.\tCalibration Type\t\r\n";
 inline const QByteArray Marker = "@\r\n";
-inline const QByteArray CurrentRecipe1 = "1\t007\t21\t31\t65\t81\t91\t6\t7\t101\t-1990\t410\t2\t510\t51"
-                                         "\t1\t990\t1\t13\t4\t41\t0\t310\t21\t3\t1\r\n";
-inline const QByteArray CurrentRecipe5 = "5\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-2000\t400\t1\t500\t50"
-                                         "\t0\t999\t0\t12\t3\t40\t1\t300\t20\t2\t1\r\n";
-inline const QByteArray CurrentRecipe7 = "7\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-2000\t400\t1\t500\t50"
-                                         "\t0\t999\t0\t12\t3\t40\r\n";
+inline const QByteArray CurrentRecipe1 =
+    "1\t007\t21\t31\t65\t81\t91\t6\t7\t101\t-1990\t410\t2\t510\t51"
+    "\t1\t990\t1\t13\t4\t41\t0\t310\t21\t3\t1\r\n";
+inline const QByteArray CurrentRecipe5 =
+    "5\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-2000\t400\t1\t500\t50"
+    "\t0\t999\t0\t12\t3\t40\t1\t300\t20\t2\t1\r\n";
+inline const QByteArray CurrentRecipe7 =
+    "7\t10\t20\t30\t60\t80\t90\t5\t6\t100\t-2000\t400\t1\t500\t50"
+    "\t0\t999\t0\t12\t3\t40\r\n";
 inline const QByteArray CurrentRecipeValues = CurrentRecipe1 + CurrentRecipe5 + CurrentRecipe7;
 
 // System.ZC5 of the same unit: 46 values, the password 1234.
@@ -53,10 +56,12 @@ inline const QByteArray EarlierRecipeLabels =
     "Moisture gain\tControl method\tDry weight\tCalc. %\tCalibration water\tWater limit\t"
     "Water trim\tBatch counter\tPre-wet delay\tPre-wet target\tPre-wet mode\tCement weight\t"
     "Temperature\tTemperature coeff.\t\r\n";
-inline const QByteArray EarlierRecipe2 = "2\t10\t20\t30\t60\t80\t90\t5\t6\t100\t50\t250\t1\t500\t50\t0"
-                                         "\t999\t0\t12\t3\t40\t1\t300\t20\t2\r\n";
-inline const QByteArray EarlierRecipe4 = "4\t11\t21\t31\t61\t81\t91\t6\t7\t101\t50\t250\t2\t510\t51\t1"
-                                         "\t990\t1\t13\t4\t41\t0\t310\t21\t3\r\n";
+inline const QByteArray EarlierRecipe2 =
+    "2\t10\t20\t30\t60\t80\t90\t5\t6\t100\t50\t250\t1\t500\t50\t0"
+    "\t999\t0\t12\t3\t40\t1\t300\t20\t2\r\n";
+inline const QByteArray EarlierRecipe4 =
+    "4\t11\t21\t31\t61\t81\t91\t6\t7\t101\t50\t250\t2\t510\t51\t1"
+    "\t990\t1\t13\t4\t41\t0\t310\t21\t3\r\n";
 inline const QByteArray EarlierRecipeValues = EarlierRecipe2 + EarlierRecipe4;
 inline const QByteArray EarlierSystemLabels =
     "Water mode\tMeter flow\tMeter timeout\tPassword\tLanguage\tBusy mode\tPre-wet water\t"
