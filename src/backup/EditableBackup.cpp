@@ -156,8 +156,14 @@ QByteArray BackupFileHead::bytes(const QDateTime& when, const QLocale& locale) c
     if (header.isEmpty()) {
         return labels + marker;
     }
-    const QByteArray ident = identOfHeaderLine(header.chopped(EditLineEnd.size()));
-    return backupfile::headerLine(ident, when, locale) + labels + marker;
+    const QByteArray line = header.chopped(EditLineEnd.size());
+    const QByteArray restamped = backupfile::headerLine(identOfHeaderLine(line), when, locale);
+    // A line that is no identification, date and time (one written by hand) may give an
+    // identification cut short; one that would change how the restore reads the file is kept.
+    if (restamped.startsWith(CurrentFormatStart) != line.startsWith(CurrentFormatStart)) {
+        return header + labels + marker;
+    }
+    return restamped + labels + marker;
 }
 
 QByteArray RecipeLine::bytes() const
@@ -254,6 +260,8 @@ Result<EditableBackup> EditableBackup::read(const QString& folder)
             backup.systemLine_ = values;
         }
     }
+    backup.readRecipeValues_ = backup.recipeValues();
+    backup.readSystemValues_ = backup.systemLine_.values;
     if (!any) {
         return Failure{FailureKind::BadFile,
                        QStringLiteral("%1 holds neither %2 nor %3")
@@ -431,6 +439,15 @@ QByteArray EditableBackup::bytesAsRead(const QString& fileName) const
     return fileName == QLatin1String(RecipeFileName) ? recipeBytes_ : systemBytes_;
 }
 
+QMap<QString, QByteArray> EditableBackup::filesAsRead() const
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : fileNames()) {
+        files.insert(name, bytesAsRead(name));
+    }
+    return files;
+}
+
 QByteArray EditableBackup::body(const QString& fileName) const
 {
     QByteArray bytes;
@@ -452,18 +469,18 @@ QByteArray EditableBackup::bytesToSave(const QString& fileName, const QDateTime&
     return head.bytes(when, locale) + body(fileName);
 }
 
+QMap<int, QList<QByteArray>> EditableBackup::recipeValues() const
+{
+    QMap<int, QList<QByteArray>> values;
+    for (const RecipeLine& line : recipeLines_) {
+        values.insert(line.recipe, line.values);
+    }
+    return values;
+}
+
 bool EditableBackup::changed() const
 {
-    for (const QString& name : fileNames()) {
-        const BackupFileHead& head =
-            name == QLatin1String(RecipeFileName) ? *recipeHead_ : *systemHead_;
-        const QByteArray asRead = bytesAsRead(name);
-        if (body(name) !=
-            asRead.mid(head.header.size() + head.labels.size() + head.marker.size())) {
-            return true;
-        }
-    }
-    return false;
+    return recipeValues() != readRecipeValues_ || systemLine_.values != readSystemValues_;
 }
 
 } // namespace zcv

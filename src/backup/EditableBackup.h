@@ -25,7 +25,8 @@ struct BackupFileHead
     bool earlierFormat = true;
 
     // The lines as a save writes them: the header line keeps its identification and takes the
-    // time of the save.
+    // time of the save (a header line from which no identification can be told apart without
+    // changing the restore's test stays as it is).
     QByteArray bytes(const QDateTime& when, const QLocale& locale) const;
 };
 
@@ -106,15 +107,18 @@ public:
     // bytes as a save at when writes them.
     QStringList fileNames() const;
     QByteArray bytesAsRead(const QString& fileName) const;
+    // Every file as read, by name: what the folder held when the backup was read.
+    QMap<QString, QByteArray> filesAsRead() const;
     QByteArray bytesToSave(const QString& fileName, const QDateTime& when,
                            const QLocale& locale) const;
-    // Whether anything differs from the files as read, the header line aside.
+    // Whether any recipe or value differs from the files as read.
     bool changed() const;
 
 private:
     Result<void> checkRecipeNumber(int recipe) const;
     Result<RecipeLine> heldRecipe(int recipe) const;
     QByteArray body(const QString& fileName) const;
+    QMap<int, QList<QByteArray>> recipeValues() const;
 
     std::optional<BackupFileHead> recipeHead_;
     QMap<int, RecipeLine> recipeLines_;
@@ -122,6 +126,9 @@ private:
     std::optional<BackupFileHead> systemHead_;
     SystemLine systemLine_;
     QByteArray systemBytes_;
+    // The values as read, for changed().
+    QMap<int, QList<QByteArray>> readRecipeValues_;
+    QList<QByteArray> readSystemValues_;
 };
 
 } // namespace zcv

@@ -1,7 +1,5 @@
 #include "BackupEditDocument.h"
 
-#include "backup/BackupEditSave.h"
-
 #include <QUndoCommand>
 
 namespace zcv::gui {
@@ -40,7 +38,7 @@ QList<QByteArray> recipeValues(const EditableBackup& backup, int recipe)
 BackupEditDocument::BackupEditDocument(const QString& folder, const EditableBackup& backup,
                                        bool readOnly, QObject* parent)
     : QObject(parent), folder_(folder), readOnly_(readOnly), current_(backup), saved_(backup),
-      onDisk_(backupFileBytes(folder))
+      onDisk_(backup.filesAsRead())
 {}
 
 Result<void> BackupEditDocument::change(const QString& text,
@@ -148,13 +146,12 @@ int BackupEditDocument::changedValues() const
     return count;
 }
 
-void BackupEditDocument::saved(const EditableBackup& reread,
-                               const QMap<QString, QByteArray>& onDisk)
+void BackupEditDocument::saved(const EditableBackup& reread)
 {
     const bool recipesChanged = reread.recipes() != current_.recipes();
     current_ = reread;
     saved_ = reread;
-    onDisk_ = onDisk;
+    onDisk_ = reread.filesAsRead();
     undo_.setClean();
     emit contentChanged(recipesChanged);
 }

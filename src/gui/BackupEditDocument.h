@@ -46,7 +46,7 @@ public:
     const QMap<QString, QByteArray>& filesOnDisk() const { return onDisk_; }
     // A save wrote the folder, which now holds reread: the marks start afresh from it; the
     // steps before the save stay, to be undone.
-    void saved(const EditableBackup& reread, const QMap<QString, QByteArray>& onDisk);
+    void saved(const EditableBackup& reread);
 
     // The state a step of the undo stack leaves.
     void restore(const EditableBackup& state);

@@ -307,8 +307,12 @@ bool BackupEditor::save()
     if (*end == SaveEnd::KeptReplaced) {
         return false;
     }
-    const Result<EditableBackup> reread = EditableBackup::read(folder_);
-    document_->saved(reread ? *reread : document_->backup(), backupFileBytes(folder_));
+    // What the folder holds now is what the next save expects to find there.
+    if (const Result<EditableBackup> reread = EditableBackup::read(folder_)) {
+        document_->saved(*reread);
+    } else {
+        openFolder(folder_, false); // shows why it cannot be read
+    }
     return true;
 }
 

@@ -60,6 +60,7 @@ private slots:
     void refusesEditsItCannotMake();
     void savesWholeAndKeepsTheEditedPair_data();
     void savesWholeAndKeepsTheEditedPair();
+    void headerOfAnotherShapeKeepsTheRestoreTest();
     void failedReplacementKeepsTheEarlierPair();
     void killedSaveIsFinishedAsEdited();
     void saveAsksWhenThePairWasReplaced();
@@ -420,6 +421,24 @@ void TestBackupEdit::savesWholeAndKeepsTheEditedPair()
     }
     QVERIFY(readFile(QDir(entries[0].path).filePath("entry.ini")).contains("\r\nKind=edited\r\n"));
     QCOMPARE(f.leftovers(), QStringList());
+}
+
+void TestBackupEdit::headerOfAnotherShapeKeepsTheRestoreTest()
+{
+    // Without its time, the line cannot tell "V" (at a print zone's start) from a date: a
+    // restamped line would lose it, and the restore would take the file for an earlier one.
+    EditFolder f;
+    const QByteArray header = "Zelto-Control V 5.10        12/15/26\r\n";
+    pair::writePair(f.dir.path(),
+                    header + pair::CurrentRecipeLabels + pair::Marker + pair::CurrentRecipe5,
+                    QByteArray());
+    Result<EditableBackup> read = f.read();
+    QVERIFY2(read, qPrintable(whyNot(read)));
+    QVERIFY(!read->recipeHead().earlierFormat);
+    QVERIFY(read.value().setRecipeValue(5, 3, "62"));
+    QCOMPARE(read->bytesToSave("Recipes.ZC5", SaveTime, SaveLocale),
+             header + pair::CurrentRecipeLabels + pair::Marker + "5" +
+                 pair::CurrentRecipe5.mid(1).replace("\t60\t", "\t62\t"));
 }
 
 void TestBackupEdit::failedReplacementKeepsTheEarlierPair()

@@ -34,6 +34,11 @@ void fuzzMixLog(QByteArrayView data);
 // of the size the first byte gives, must come out the same.
 void fuzzTelnetReceiver(QByteArrayView data);
 
+// The backup editor's reader on the bytes after the first as System.ZC5 (first byte "S") or
+// Recipes.ZC5: what it takes, saved with a value changed, reads back with the same names,
+// recipes and values, and in the same format.
+void fuzzBackupEdit(QByteArrayView data);
+
 std::span<const FuzzTarget> fuzzTargets();
 
 } // namespace zcv::fuzz
