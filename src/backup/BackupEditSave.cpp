@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zcv {
 namespace {
@@ -35,6 +36,13 @@ bool writeEditNewFile(const QString& path, const QByteArray& bytes)
 Result<std::unique_ptr<BackupFolderLock>> lockFolderForEdit(const QString& folder,
                                                             const QString& job)
 {
+    // No lock file and no settling anywhere but in a backup folder (an empty path would be the
+    // working folder).
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        return Failure{FailureKind::BadFile,
+                       QStringLiteral("Error - %1 is no folder - %2 cancelled")
+                           .arg(QDir::toNativeSeparators(folder), job)};
+    }
     auto lock = std::make_unique<BackupFolderLock>(folder);
     switch (lock->tryLock()) {
     case BackupFolderLock::Attempt::Held:

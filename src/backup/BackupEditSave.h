@@ -15,7 +15,8 @@ namespace zcv {
 // Takes the folder's lock and puts the folder in order, as every job that uses a backup folder
 // does; the lock is held until the result goes. Another program holding it is a failure of kind
 // InUse ("Error - folder in use by zcv (process 4242 on bench-pc) - Save cancelled", job naming
-// the edit), a folder where no lock can be made one of kind DiskWrite.
+// the edit), a folder where no lock can be made one of kind DiskWrite, a path that is no
+// folder one of kind BadFile.
 Result<std::unique_ptr<BackupFolderLock>> lockFolderForEdit(const QString& folder,
                                                             const QString& job);
 

@@ -44,7 +44,7 @@ Failure fileNotHeld(const char* fileName)
 
 // The file's lines without their CR LF; every line must end in CR LF, and no CR or LF stands
 // anywhere else (the restore would end a value there).
-Result<QList<QByteArray>> splitIntoLines(const QByteArray& bytes, const char* fileName)
+Result<QList<QByteArray>> editableLines(const QByteArray& bytes, const char* fileName)
 {
     if (bytes.isEmpty()) {
         return damagedFile(fileName, QStringLiteral("the file is empty"));
@@ -68,10 +68,9 @@ Result<QList<QByteArray>> splitIntoLines(const QByteArray& bytes, const char* fi
     return lines;
 }
 
-// The head of the file: an optional header line, the label line and the marker line. Sets
-// valuesFrom to the index of the first value line.
-Result<BackupFileHead> readHead(const QList<QByteArray>& lines, const char* fileName, bool recipes,
-                                qsizetype& valuesFrom)
+// The head of the file: an optional header line, the label line and the marker line.
+Result<BackupFileHead> editableHead(const QList<QByteArray>& lines, const char* fileName,
+                                    bool recipes)
 {
     const qsizetype marker = lines.indexOf(EditMarker);
     if (marker < 0) {
@@ -127,8 +126,72 @@ Result<BackupFileHead> readHead(const QList<QByteArray>& lines, const char* file
         }
         head.names.append(QString::fromLatin1(name));
     }
-    valuesFrom = marker + 1;
     return head;
+}
+
+// The value lines of Recipes.ZC5 from line index first on, for a label line of names names.
+Result<QMap<int, RecipeLine>> editableRecipeLines(const QList<QByteArray>& lines, qsizetype first,
+                                                  qsizetype names)
+{
+    const char* name = RecipeFileName;
+    QMap<int, RecipeLine> read;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        QList<QByteArray> fields = line.split('\t');
+        bool isNumber = false;
+        const int r = fields[0].toInt(&isNumber);
+        if (!isNumber || r < 1 || r > MaxRecipeNumber || QByteArray::number(r) != fields[0]) {
+            return damagedLine(name, i + 1,
+                               QStringLiteral("\"%1\" is no recipe number from 1 to %2")
+                                   .arg(QString::fromLatin1(fields[0].left(20)))
+                                   .arg(MaxRecipeNumber));
+        }
+        fields.removeFirst();
+        if (fields.size() > names) {
+            return damagedLine(name, i + 1,
+                               QStringLiteral("recipe %1 has %2 values; the label line names %3")
+                                   .arg(r)
+                                   .arg(fields.size())
+                                   .arg(names));
+        }
+        if (read.contains(r)) {
+            return damagedLine(name, i + 1,
+                               QStringLiteral("recipe %1 stands a second time").arg(r));
+        }
+        read.insert(r, {r, fields, line + EditLineEnd});
+    }
+    return read;
+}
+
+// The value line of System.ZC5 at line index first, if there is one.
+Result<SystemLine> editableSystemLine(const QList<QByteArray>& lines, qsizetype first,
+                                      qsizetype names)
+{
+    const char* name = SystemFileName;
+    SystemLine read;
+    if (first >= lines.size()) {
+        return read; // the file ends after its "@"
+    }
+    if (lines.size() > first + 1) {
+        return damagedLine(name, first + 2, QStringLiteral("a second value line"));
+    }
+    const QByteArray& line = lines.at(first);
+    read.text = line + EditLineEnd;
+    if (!line.isEmpty()) {
+        if (!line.endsWith('\t')) {
+            return damagedLine(name, first + 1,
+                               QStringLiteral("the value line does not end in TAB"));
+        }
+        read.values = line.chopped(1).split('\t');
+    }
+    if (read.values.size() > names) {
+        return damagedLine(name, first + 1,
+                           QStringLiteral("the value line holds %1 values; the label line "
+                                          "names %2")
+                               .arg(read.values.size())
+                               .arg(names));
+    }
+    return read;
 }
 
 Result<QByteArray> readBoundedFile(const QString& path)
@@ -190,16 +253,16 @@ Result<EditableBackup> EditableBackup::read(const QString& folder)
         if (!bytes) {
             return bytes.failure();
         }
-        const Result<QList<QByteArray>> lines = splitIntoLines(*bytes, name);
+        const Result<QList<QByteArray>> lines = editableLines(*bytes, name);
         if (!lines) {
             return lines.failure();
         }
         const bool recipes = QByteArrayView(name) == RecipeFileName;
-        qsizetype first = 0;
-        Result<BackupFileHead> head = readHead(*lines, name, recipes, first);
+        const Result<BackupFileHead> head = editableHead(*lines, name, recipes);
         if (!head) {
             return head.failure();
         }
+        const qsizetype first = head->header.isEmpty() ? 2 : 3; // the first value line
         const qsizetype names = head->names.size();
         if (recipes) {
             backup.recipeHead_ = *head;
@@ -208,56 +271,18 @@ Result<EditableBackup> EditableBackup::read(const QString& folder)
             backup.systemHead_ = *head;
             backup.systemBytes_ = *bytes;
         }
-        for (qsizetype i = first; i < lines->size(); ++i) {
-            const QByteArray& line = lines->at(i);
-            const qsizetype lineNo = i + 1;
-            if (recipes) {
-                QList<QByteArray> fields = line.split('\t');
-                bool isNumber = false;
-                const int r = fields[0].toInt(&isNumber);
-                if (!isNumber || r < 1 || r > MaxRecipeNumber ||
-                    QByteArray::number(r) != fields[0]) {
-                    return damagedLine(name, lineNo,
-                                       QStringLiteral("\"%1\" is no recipe number from 1 to %2")
-                                           .arg(QString::fromLatin1(fields[0].left(20)))
-                                           .arg(MaxRecipeNumber));
-                }
-                fields.removeFirst();
-                if (fields.size() > names) {
-                    return damagedLine(name, lineNo,
-                                       QStringLiteral("recipe %1 has %2 values; the label line "
-                                                      "names %3")
-                                           .arg(r)
-                                           .arg(fields.size())
-                                           .arg(names));
-                }
-                if (backup.recipeLines_.contains(r)) {
-                    return damagedLine(name, lineNo,
-                                       QStringLiteral("recipe %1 stands a second time").arg(r));
-                }
-                backup.recipeLines_.insert(r, {r, fields, line + EditLineEnd});
-                continue;
+        if (recipes) {
+            Result<QMap<int, RecipeLine>> values = editableRecipeLines(*lines, first, names);
+            if (!values) {
+                return values.failure();
             }
-            if (i > first) {
-                return damagedLine(name, lineNo, QStringLiteral("a second value line"));
+            backup.recipeLines_ = *values;
+        } else {
+            Result<SystemLine> values = editableSystemLine(*lines, first, names);
+            if (!values) {
+                return values.failure();
             }
-            SystemLine values;
-            values.text = line + EditLineEnd;
-            if (!line.isEmpty()) {
-                if (!line.endsWith('\t')) {
-                    return damagedLine(name, lineNo,
-                                       QStringLiteral("the value line does not end in TAB"));
-                }
-                values.values = line.chopped(1).split('\t');
-            }
-            if (values.values.size() > names) {
-                return damagedLine(
-                    name, lineNo,
-                    QStringLiteral("the value line holds %1 values; the label line names %2")
-                        .arg(values.values.size())
-                        .arg(names));
-            }
-            backup.systemLine_ = values;
+            backup.systemLine_ = *values;
         }
     }
     backup.readRecipeValues_ = backup.recipeValues();

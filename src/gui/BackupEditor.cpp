@@ -186,6 +186,12 @@ void BackupEditor::openFolder(const QString& folder, bool readOnly)
     folder_ = QDir::cleanPath(folder);
     setWindowTitle(QStringLiteral("Edit Backup - %1").arg(QDir::toNativeSeparators(folder_)));
     readOnlyLabel->setVisible(readOnly);
+    if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) {
+        messageLabel->setText(
+            QStringLiteral("%1 is no folder").arg(QDir::toNativeSeparators(folder_)));
+        showDocument(nullptr);
+        return;
+    }
     // A folder that another program is writing is read all the same: its pair stays whole
     // until that program's last renames, and the save looks again.
     if (!readOnly) {

@@ -34,10 +34,10 @@ struct ZcvRun
     QString errors;
 };
 
-// zcv with arguments; "DIR" among them stands for dir.
+// zcv with arguments; "DIR" at the start of one stands for dir.
 ZcvRun runEdit(const QString& dir, QStringList arguments)
 {
-    arguments.replaceInStrings(QRegularExpression("^DIR$"), dir);
+    arguments.replaceInStrings(QRegularExpression("^DIR"), dir);
     BufferConsole io;
     cli::CliEnvironment env{io.console, QDir(dir).filePath("config.ini")};
     ZcvRun run;
@@ -254,6 +254,9 @@ void TestEditCommands::refusals_data()
                .arg(QCoreApplication::applicationName())
                .arg(QCoreApplication::applicationPid())
                .arg(QSysInfo::machineHostName());
+    QTest::newRow("no such folder")
+        << QStringList{"recipe", "delete", "--dir", "DIR/Mixer 9", "1"} << 1
+        << "zcv: Error - DIR/Mixer 9 is no folder - Edit cancelled";
     QTest::newRow("no System.ZC5")
         << QStringList{"system", "set", "--dir", "DIR", "Water mode=2", "--", "recipes only"} << 1
         << "zcv: the backup holds no System.ZC5";
@@ -280,6 +283,7 @@ void TestEditCommands::refusals()
         QVERIFY(other.tryLock(0));
     }
 
+    error.replace("DIR", dir.path());
     const ZcvRun run = runEdit(dir.path(), arguments);
     QVERIFY2(run.status == status && run.output.isEmpty() &&
                  run.errors.section('\n', 0, 0) == error,
