@@ -40,14 +40,16 @@ QString historyKindText(HistoryKind kind)
         return QStringLiteral("before restore");
     case HistoryKind::Incomplete:
         return QStringLiteral("incomplete");
+    case HistoryKind::Edited:
+        return QStringLiteral("edited");
     }
     return {};
 }
 
 std::optional<HistoryKind> historyKindFrom(const QString& text)
 {
-    for (HistoryKind k :
-         {HistoryKind::Replaced, HistoryKind::BeforeRestore, HistoryKind::Incomplete}) {
+    for (HistoryKind k : {HistoryKind::Replaced, HistoryKind::BeforeRestore,
+                          HistoryKind::Incomplete, HistoryKind::Edited}) {
         if (historyKindText(k) == text) {
             return k;
         }
@@ -127,6 +129,11 @@ QByteArray firstLineOfFile(const QString& path)
 
 QString unitOfHeaderLine(const QByteArray& firstLine)
 {
+    return QString::fromLatin1(identOfHeaderLine(firstLine)).trimmed();
+}
+
+QByteArray identOfHeaderLine(const QByteArray& firstLine)
+{
     // The date and the time each start a print zone after a blank and are shorter than one
     // zone; the identification may itself hold a blank at a zone's start, so take the
     // second-last item start, not the second.
@@ -136,10 +143,11 @@ QString unitOfHeaderLine(const QByteArray& firstLine)
             starts.append(b);
         }
     }
-    if (starts.size() < 2) {
-        return QString::fromLatin1(firstLine).trimmed();
+    QByteArray ident = starts.size() < 2 ? firstLine : firstLine.left(starts.at(starts.size() - 2));
+    while (ident.endsWith(' ')) {
+        ident.chop(1);
     }
-    return QString::fromLatin1(firstLine.left(starts.at(starts.size() - 2))).trimmed();
+    return ident;
 }
 
 QString recipeRangesText(QList<int> recipes)

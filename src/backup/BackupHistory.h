@@ -11,15 +11,17 @@
 
 namespace zcv {
 
-// Earlier backups are never deleted: a replaced pair, the unit's values from before a restore
-// and what a failed backup read each become an entry below the backup folder:
+// Earlier backups are never deleted: a replaced pair, the unit's values from before a restore,
+// what a failed backup read and a pair replaced by an edit each become an entry below the
+// backup folder:
 //   <folder>/History/<yyyy-MM-dd HH.mm.ss>/  holding the files and entry.ini.
 inline constexpr char HistoryFolderName[] = "History";
 inline constexpr char EntryFileName[] = "entry.ini";
 
-enum class HistoryKind { Replaced, BeforeRestore, Incomplete };
+enum class HistoryKind { Replaced, BeforeRestore, Incomplete, Edited };
 
-// "replaced", "before restore", "incomplete": the words of entry.ini and of every listing.
+// "replaced", "before restore", "incomplete", "edited": the words of entry.ini and of every
+// listing.
 QString historyKindText(HistoryKind kind);
 std::optional<HistoryKind> historyKindFrom(const QString& text);
 
@@ -56,6 +58,8 @@ HistoryEntry describeBackupFiles(const QString& dir);
 
 // The identification at the head of a backup file's first line, without its date and time.
 QString unitOfHeaderLine(const QByteArray& firstLine);
+// The same as the bytes that stand there, only the blanks before the date taken off.
+QByteArray identOfHeaderLine(const QByteArray& firstLine);
 // The first line of the file at path, without its line end (at most 512 bytes); empty when it
 // cannot be read.
 QByteArray firstLineOfFile(const QString& path);

@@ -20,6 +20,7 @@ struct Journal
 {
     QString entry; // the entry folder's name in History/; empty when nothing was replaced
     QStringList files;
+    HistoryKind kind = HistoryKind::Replaced; // what the entry is called
 };
 
 enum class Ending { Done, Stopped };
@@ -106,9 +107,10 @@ Result<void> writeEntry(const QString& entryPath, HistoryKind kind)
 Result<void> writeJournal(const QString& folder, const Journal& journal)
 {
     QSaveFile file(pathIn(folder, QLatin1String(JournalFileName)));
-    const QByteArray text = QStringLiteral("[Journal]\r\nStep=replace\r\nEntry=%1\r\nFiles=%2\r\n")
-                                .arg(journal.entry, journal.files.join(QLatin1Char(',')))
-                                .toUtf8();
+    const QByteArray text =
+        QStringLiteral("[Journal]\r\nStep=replace\r\nEntry=%1\r\nFiles=%2\r\nKind=%3\r\n")
+            .arg(journal.entry, journal.files.join(QLatin1Char(',')), historyKindText(journal.kind))
+            .toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(text) != text.size() || !file.commit()) {
         return Failure{FailureKind::DiskWrite, file.errorString()};
@@ -127,6 +129,9 @@ std::optional<Journal> readJournal(const QString& folder)
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1String("Entry="))) {
             journal.entry = line.mid(6);
+        } else if (line.startsWith(QLatin1String("Kind="))) {
+            // A journal without it, or with a kind it does not know, replaced a backup.
+            journal.kind = historyKindFrom(line.mid(5)).value_or(HistoryKind::Replaced);
         } else if (line.startsWith(QLatin1String("Files="))) {
             // Only the pair's own names: a damaged journal moves nothing else.
             for (const QString& name : line.mid(6).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -174,7 +179,7 @@ Result<Ending> rollForward(const QString& folder, const Journal& journal, Steps&
         if (fate == StepFate::Stop) {
             return Ending::Stopped;
         }
-        if (fate == StepFate::Fail || !writeEntry(entryPath, HistoryKind::Replaced)) {
+        if (fate == StepFate::Fail || !writeEntry(entryPath, journal.kind)) {
             return replacementFailed(journal.files.value(0));
         }
     }
@@ -293,10 +298,10 @@ Failure replacementFailed(const QString& file)
 }
 
 Result<ReplacementEnd> replaceBackupFiles(const QString& folder, const QStringList& names,
-                                          const StepHook& hook)
+                                          const StepHook& hook, HistoryKind kind)
 {
     Steps steps(hook);
-    Journal journal{{}, names};
+    Journal journal{{}, names, kind};
     QStringList earlier;
     for (const QString& name : names) {
         if (present(pathIn(folder, name))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackupHistory.h"
+
 #include "link/Result.h"
 
 #include <QString>
@@ -36,11 +38,13 @@ enum class ReplacementEnd { Replaced, Stopped };
 Failure replacementFailed(const QString& file);
 
 // Replaces each file of names in folder by its new file (which must exist); the earlier files
-// go into a "replaced" history entry. A step that fails undoes the steps before it: the
-// earlier files are back in place and the new files still beside them, and the failure names
-// the target that could not be replaced.
+// go into a history entry of kind (the journal keeps it, so a run killed half way names the
+// entry as well). A step that fails undoes the steps before it: the earlier files are back in
+// place and the new files still beside them, and the failure names the target that could not
+// be replaced.
 Result<ReplacementEnd> replaceBackupFiles(const QString& folder, const QStringList& names,
-                                          const StepHook& hook = {});
+                                          const StepHook& hook = {},
+                                          HistoryKind kind = HistoryKind::Replaced);
 
 // Moves the new files left in folder into an "incomplete" history entry.
 Result<void> keepNewFilesAsIncomplete(const QString& folder);

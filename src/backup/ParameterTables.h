@@ -17,6 +17,8 @@ struct ParameterTables
     qint16 SystemParamCount = 0;
 
     static constexpr int FirstSystemParameter = 101;
+    // "Password": a secret, never shown or printed.
+    static constexpr int PasswordParameter = 104;
 };
 
 // The tables, filled.

@@ -36,6 +36,21 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Compare the backups in DIR_A and DIR_B, field by field, as a restore of "
                         "each would write them."),
          runDiffCommand},
+        {QStringLiteral("recipe set"), QStringLiteral("--dir DIR RECIPE NAME=VALUE..."),
+         QStringLiteral("Set values of recipe RECIPE in the backup in DIR, offline. NAME is a name "
+                        "of the file's label line or a parameter number it holds."),
+         runRecipeSetCommand},
+        {QStringLiteral("recipe copy"), QStringLiteral("--dir DIR FROM TO [--overwrite]"),
+         QStringLiteral("Copy recipe FROM to recipe TO in the backup in DIR, offline."),
+         runRecipeCopyCommand},
+        {QStringLiteral("recipe delete"), QStringLiteral("--dir DIR RECIPE"),
+         QStringLiteral("Remove recipe RECIPE from the backup in DIR, offline. A restore cannot "
+                        "remove a recipe from a unit: the unit keeps the recipe it has."),
+         runRecipeDeleteCommand},
+        {QStringLiteral("system set"), QStringLiteral("--dir DIR NAME=VALUE..."),
+         QStringLiteral("Set system values in the backup in DIR, offline. NAME is a name of the "
+                        "file's label line or a parameter number it holds."),
+         runSystemSetCommand},
         {QStringLiteral("mixlog"), QStringLiteral("[--port PORT] --file FILE"),
          QStringLiteral("Append the controller's mix log to FILE."), runMixLogCommand},
         {QStringLiteral("mixlog-export"), QStringLiteral("FILE --csv OUT [--semicolon]"),

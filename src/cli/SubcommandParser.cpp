@@ -179,6 +179,15 @@ QStringList SubcommandParser::positional(int count, const QString& names) const
     return args;
 }
 
+QStringList SubcommandParser::positionalAtLeast(int count, const QString& names) const
+{
+    const QStringList args = parser_.positionalArguments();
+    if (args.size() < count) {
+        throw UsageError(QStringLiteral("%1 needs %2").arg(command_.name, names));
+    }
+    return args;
+}
+
 void SubcommandParser::exclusive(const QString& a, const QString& b) const
 {
     if (parser_.isSet(a) && parser_.isSet(b)) {

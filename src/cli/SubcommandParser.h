@@ -50,6 +50,8 @@ public:
     RecipeSelection recipeSelection() const;
     // Throws unless exactly count positional arguments were given; returns them.
     QStringList positional(int count, const QString& names) const;
+    // Throws unless at least count positional arguments were given; returns them.
+    QStringList positionalAtLeast(int count, const QString& names) const;
     // Throws when both options are given.
     void exclusive(const QString& a, const QString& b) const;
     // The port of --port, or the one config.ini saves, with the file of --trace.

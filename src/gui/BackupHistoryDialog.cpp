@@ -41,12 +41,14 @@ BackupHistoryDialog::BackupHistoryDialog(const QString& folder, QWidget* parent)
     historyTable->horizontalHeader()->setStretchLastSection(true);
     compareButton = new QPushButton(QStringLiteral("Compare"), this);
     restoreButton = new QPushButton(QStringLiteral("Restore this backup"), this);
+    editButton = new QPushButton(QStringLiteral("Open in Editor"), this);
     openFolderButton = new QPushButton(QStringLiteral("Open Folder"), this);
     closeButton = new QPushButton(QStringLiteral("Close"), this);
     connect(historyTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BackupHistoryDialog::updateButtons);
     connect(compareButton, &QPushButton::clicked, this, &BackupHistoryDialog::compareButton_Click);
     connect(restoreButton, &QPushButton::clicked, this, &BackupHistoryDialog::restoreButton_Click);
+    connect(editButton, &QPushButton::clicked, this, &BackupHistoryDialog::editButton_Click);
     connect(openFolderButton, &QPushButton::clicked, this,
             &BackupHistoryDialog::openFolderButton_Click);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
@@ -54,6 +56,7 @@ BackupHistoryDialog::BackupHistoryDialog(const QString& folder, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(compareButton);
     buttons->addWidget(restoreButton);
+    buttons->addWidget(editButton);
     buttons->addWidget(openFolderButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
@@ -131,6 +134,7 @@ void BackupHistoryDialog::updateButtons()
     compareButton->setEnabled(comparedPair().has_value());
     restoreButton->setEnabled(!jobRunning_ && chosen.size() == 1 &&
                               restoreScopeOf(chosen[0].entry) != BackupRestoreScope::NotRestorable);
+    editButton->setEnabled(chosen.size() == 1);
     openFolderButton->setEnabled(chosen.size() <= 1);
 }
 
@@ -146,6 +150,14 @@ void BackupHistoryDialog::restoreButton_Click()
     const QList<ListedBackup> chosen = selected();
     if (!jobRunning_ && chosen.size() == 1) {
         emit restoreRequested(chosen[0]);
+    }
+}
+
+void BackupHistoryDialog::editButton_Click()
+{
+    const QList<ListedBackup> chosen = selected();
+    if (chosen.size() == 1) {
+        emit editRequested(chosen[0]);
     }
 }
 

@@ -12,7 +12,8 @@ namespace zcv::gui {
 
 // "Backup History...": the folder's current backup and its history entries, newest first, with
 // their date, kind, identification and recipes. One selected backup can be restored or compared
-// with the current files, two compared with each other; "Open Folder" shows the selected one
+// with the current files, two compared with each other, or one opened in the editor (an entry
+// read-only); "Open Folder" shows the selected one
 // (the backup folder when none is selected) in the file manager. The dialog only asks: the
 // jobs are started by whoever listens.
 class BackupHistoryDialog final : public QDialog
@@ -36,6 +37,7 @@ public:
     QTableWidget* historyTable = nullptr;
     QPushButton* compareButton = nullptr;
     QPushButton* restoreButton = nullptr;
+    QPushButton* editButton = nullptr; // "Open in Editor"
     QPushButton* openFolderButton = nullptr;
     QPushButton* closeButton = nullptr;
 
@@ -43,6 +45,7 @@ signals:
     // older is the earlier of the two; with one entry selected, newer is the current backup.
     void compareRequested(const ListedBackup& older, const ListedBackup& newer);
     void restoreRequested(const ListedBackup& backup);
+    void editRequested(const ListedBackup& backup);
     void openFolderRequested(const QString& path);
 
 private:
@@ -50,6 +53,7 @@ private:
     std::optional<std::pair<ListedBackup, ListedBackup>> comparedPair() const;
     void compareButton_Click();
     void restoreButton_Click();
+    void editButton_Click();
     void openFolderButton_Click();
 
     QString folder_;

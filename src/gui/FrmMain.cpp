@@ -111,6 +111,8 @@ FrmMain::FrmMain(const MainWindowParts& parts)
                            *backupRestore->OptionRecipe, transfer, *this});
     historyJobs = std::make_unique<HistoryJobs>(HistoryJobs::Parts{
         *jobs_, prompts_, *tools, backupRestoreJobs->folders(), transfer, snapshot, *this});
+    backupEditors =
+        new BackupEditorEntry(*tools, prompts_, backupRestoreJobs->folders(), *historyJobs, *this);
     mixLogViewer = new MixLogViewerEntry(*tools, prompts_, run_, *this);
     MnuSiteBackup = tools->addAction(QStringLiteral("Site Backup..."));
     MnuSiteBackup->setObjectName(QStringLiteral("MnuSiteBackup"));

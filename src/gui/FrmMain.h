@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupEditorEntry.h"
 #include "BackupRestoreJobs.h"
 #include "BackupRestorePage.h"
 #include "CompareJobs.h"
@@ -88,6 +89,7 @@ public:
     std::unique_ptr<BackupRestoreJobs> backupRestoreJobs;
     std::unique_ptr<CompareJobs> compareJobs;
     std::unique_ptr<HistoryJobs> historyJobs;
+    BackupEditorEntry* backupEditors = nullptr; // "Edit Backup...", in "Tools"
     UpgradeJobs* upgradeJobs = nullptr;
     MixLogJobs* mixLogJobs = nullptr;
     ReportJobs* reportJobs = nullptr;

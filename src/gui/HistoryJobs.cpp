@@ -59,6 +59,8 @@ void HistoryJobs::openHistory(const QString& folder)
     history_->setJobRunning(parts_.jobs.running());
     connect(history_, &BackupHistoryDialog::restoreRequested, this, &HistoryJobs::restore);
     connect(history_, &BackupHistoryDialog::compareRequested, this, &HistoryJobs::compare);
+    connect(history_, &BackupHistoryDialog::editRequested, this,
+            [this](const ListedBackup& b) { emit editRequested(b.entry.path, !b.current); });
     connect(history_, &BackupHistoryDialog::openFolderRequested, this,
             [this](const QString& path) { openFolder(QUrl::fromLocalFile(path)); });
     history_->show();

@@ -46,6 +46,10 @@ public:
     BackupHistoryDialog* historyDialog() const { return history_; }
     CompareDialog* compareDialog() const { return compare_; }
 
+signals:
+    // A listed backup to open in the editor: an entry read-only, the current files to edit.
+    void editRequested(const QString& folder, bool readOnly);
+
 private:
     void historyAction_Triggered();
     void restore(const ListedBackup& backup);

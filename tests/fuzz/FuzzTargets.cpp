@@ -5,6 +5,7 @@
 
 #include "app/IniFile.h"
 #include "backup/BackupFiles.h"
+#include "backup/EditableBackup.h"
 #include "backup/RestoreRuns.h"
 #include "link/DeviceServerProtocol.h"
 #include "link/TelnetReceiver.h"
@@ -466,6 +467,56 @@ void fuzzDeviceServerProtocol(QByteArrayView data)
     FUZZ_CHECK(whole.protocol.takeData(script.size()) == bytewise.protocol.takeData(script.size()));
 }
 
+void fuzzBackupEdit(QByteArrayView data)
+{
+    const bool system = !data.isEmpty() && data.front() == 'S';
+    const QString name = QString::fromLatin1(system ? SystemFileName : RecipeFileName);
+    const QString other = QString::fromLatin1(system ? RecipeFileName : SystemFileName);
+    const QDir saved(scratch().filePath(QStringLiteral("saved")));
+    FUZZ_CHECK(QDir().mkpath(saved.path()));
+    for (const QString& file : {name, other}) {
+        QFile::remove(scratch().filePath(file));
+        QFile::remove(saved.filePath(file));
+    }
+    writeScratch(name, data.isEmpty() ? data : data.sliced(1));
+    const Result<EditableBackup> read = EditableBackup::read(scratch().path());
+    if (!read) {
+        FUZZ_CHECK(read.kind() == FailureKind::BadFile && !read.text().isEmpty());
+        return;
+    }
+    FUZZ_CHECK(data.contains('@'));
+    EditableBackup backup = *read;
+    FUZZ_CHECK(backup.fileNames() == QStringList{name});
+    FUZZ_CHECK(!backup.changed());
+    for (const int r : backup.recipes()) {
+        if (!backup.recipeLine(r)->values.isEmpty()) {
+            FUZZ_CHECK(backup.setRecipeValue(r, 0, QStringLiteral("-7")));
+            break;
+        }
+    }
+    if (backup.hasSystem() && !backup.systemLine().values.isEmpty()) {
+        FUZZ_CHECK(backup.setSystemValue(0, QStringLiteral("7")));
+    }
+    QFile file(saved.filePath(name));
+    const QByteArray bytes =
+        backup.bytesToSave(name, QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)), QLocale::c());
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const Result<EditableBackup> again = EditableBackup::read(saved.path());
+    FUZZ_CHECK(again);
+    const BackupFileHead& head = system ? backup.systemHead() : backup.recipeHead();
+    const BackupFileHead& headAgain = system ? again->systemHead() : again->recipeHead();
+    FUZZ_CHECK(headAgain.names == head.names);
+    FUZZ_CHECK(headAgain.earlierFormat == head.earlierFormat);
+    FUZZ_CHECK(headAgain.header.isEmpty() == head.header.isEmpty());
+    FUZZ_CHECK(again->recipes() == backup.recipes());
+    for (const int r : backup.recipes()) {
+        FUZZ_CHECK(again->recipeLine(r)->values == backup.recipeLine(r)->values);
+    }
+    FUZZ_CHECK(again->systemLine().values == backup.systemLine().values);
+}
+
 std::span<const FuzzTarget> fuzzTargets()
 {
     static constexpr std::array targets{
@@ -478,6 +529,7 @@ std::span<const FuzzTarget> fuzzTargets()
         FuzzTarget{"mixlog", fuzzMixLog},
         FuzzTarget{"telnet_receiver", fuzzTelnetReceiver},
         FuzzTarget{"device_server_protocol", fuzzDeviceServerProtocol},
+        FuzzTarget{"backup_edit", fuzzBackupEdit},
     };
     return targets;
 }

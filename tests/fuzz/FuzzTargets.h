@@ -38,6 +38,10 @@ void fuzzTelnetReceiver(QByteArrayView data);
 // agreement or of a raw connection, between the port's own acts (the step's time running out,
 // purges, writes, a speed change, a close), whole and a byte at a time alike.
 void fuzzDeviceServerProtocol(QByteArrayView data);
+// The backup editor's reader on the bytes after the first as System.ZC5 (first byte "S") or
+// Recipes.ZC5: what it takes, saved with a value changed, reads back with the same names,
+// recipes and values, and in the same format.
+void fuzzBackupEdit(QByteArrayView data);
 
 std::span<const FuzzTarget> fuzzTargets();
 

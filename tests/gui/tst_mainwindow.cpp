@@ -299,20 +299,22 @@ void TestMainWindow::pagesAndHiddenControls()
     QCOMPARE(comPort.at(14), bench.window.MnuFastTransfer);
     QCOMPARE(bench.window.MnuFastTransfer->text(), QStringLiteral("Fast transfer"));
     const QList<QAction*> tools = menus[1]->menu()->actions();
-    QCOMPARE(tools.size(), 6);
+    QCOMPARE(tools.size(), 7);
     QCOMPARE(tools.at(0), bench.window.compareJobs->compareAction);
     QCOMPARE(bench.window.compareJobs->compareAction->text(),
              QStringLiteral("Compare with Backup..."));
     QCOMPARE(tools.at(1), bench.window.historyJobs->historyAction);
     QCOMPARE(tools.at(1)->text(), QStringLiteral("Backup History..."));
-    QCOMPARE(tools.at(2), bench.window.mixLogViewer->viewerAction);
-    QCOMPARE(tools.at(2)->text(), QStringLiteral("Mix Log Viewer..."));
-    QCOMPARE(tools.at(3), bench.window.MnuSiteBackup);
-    QCOMPARE(tools.at(3)->text(), QStringLiteral("Site Backup..."));
-    QVERIFY(tools.at(4)->isSeparator());
-    QCOMPARE(tools.at(5), bench.window.MnuSnapshotBeforeRestore);
-    QCOMPARE(tools.at(5)->text(), QStringLiteral("Back up the unit before a restore"));
-    QVERIFY(tools.at(5)->isCheckable() && tools.at(5)->isChecked());
+    QCOMPARE(tools.at(2), bench.window.backupEditors->editAction);
+    QCOMPARE(tools.at(2)->text(), QStringLiteral("Edit Backup..."));
+    QCOMPARE(tools.at(3), bench.window.mixLogViewer->viewerAction);
+    QCOMPARE(tools.at(3)->text(), QStringLiteral("Mix Log Viewer..."));
+    QCOMPARE(tools.at(4), bench.window.MnuSiteBackup);
+    QCOMPARE(tools.at(4)->text(), QStringLiteral("Site Backup..."));
+    QVERIFY(tools.at(5)->isSeparator());
+    QCOMPARE(tools.at(6), bench.window.MnuSnapshotBeforeRestore);
+    QCOMPARE(tools.at(6)->text(), QStringLiteral("Back up the unit before a restore"));
+    QVERIFY(tools.at(6)->isCheckable() && tools.at(6)->isChecked());
 }
 
 void TestMainWindow::pageChangeClearsTheStatusLine_data()
