@@ -18,10 +18,18 @@ Result<void> traceLineInto(LineSession& line, const QString& file, const QString
 {
     auto trace = std::make_unique<WireTrace>(file, title);
     if (const Result<void> begun = trace->begin(); !begun) {
-        return Failure{FailureKind::DiskWrite,
-                       QStringLiteral("cannot write the trace %1: %2").arg(file, begun.text())};
+        return begun;
     }
     line.setTrace(std::move(trace));
+    return {};
+}
+
+Result<void> UnitRun::trace(const QString& file, const QString& title)
+{
+    if (const Result<void> traced = traceLineInto(*session_, file, title); !traced) {
+        return Failure{FailureKind::DiskWrite,
+                       QStringLiteral("cannot write the trace %1: %2").arg(file, traced.text())};
+    }
     return {};
 }
 

@@ -13,8 +13,8 @@ namespace zcv {
 // The real port of the programs: a serial device, or a device server at a network address.
 LineSession::PortFactory realPortFactory();
 
-// Traces the line into file from now on, the trace headed by title; says why when the file
-// cannot be written.
+// Traces the line into file from now on, the trace headed by title; the failure says why the
+// file cannot be written.
 Result<void> traceLineInto(LineSession& line, const QString& file, const QString& title);
 
 // How one unit's line is reached.
@@ -49,10 +49,8 @@ public:
     // choice (address names the same device). devices, when given, lets the advice after a
     // failed open name the devices present; it is asked on the line thread.
     void openFirst(const PortAddress& address, const SerialDeviceListing* devices = nullptr);
-    Result<void> trace(const QString& file, const QString& title)
-    {
-        return traceLineInto(*session_, file, title);
-    }
+    // Traces the line into file; the failure names the file.
+    Result<void> trace(const QString& file, const QString& title);
 
     // Starts the job unless one runs on the line already (false then); done hears its result
     // on receiver's thread once it has ended. R is JobOutcome or a JobResult of the job's own.

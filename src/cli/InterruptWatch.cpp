@@ -7,8 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
-#include <QCoreApplication>
-
 #include <atomic>
 #include <windows.h>
 #endif
@@ -58,7 +56,7 @@ InterruptWatch::~InterruptWatch()
 namespace {
 
 // The console calls its handlers on a thread of its own; the watch is told on the main thread.
-InterruptWatch* activeWatch = nullptr;
+std::atomic<InterruptWatch*> activeWatch = nullptr;
 std::atomic<int> interrupts{0};
 
 BOOL WINAPI onConsoleEvent(DWORD event)
@@ -70,14 +68,13 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     if (interrupts.fetch_add(1) > 0) {
         return FALSE;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
+    if (InterruptWatch* watch = activeWatch) {
+        watch->mainMail().post([] {
             if (activeWatch) {
                 activeWatch->onInterrupt();
             }
-        },
-        Qt::QueuedConnection);
+        });
+    }
     return TRUE;
 }
 

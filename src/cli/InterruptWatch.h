@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Mailbox.h"
+
 #include <QObject>
 
 #include <functional>
@@ -22,12 +24,20 @@ public:
     bool interrupted() const { return interrupted_; }
 #ifdef Q_OS_WIN
     void onInterrupt(); // on the main thread, after the console's first Ctrl+C
+    // The console calls its handler on a thread of its own: it is heard here.
+    Mailbox& mainMail()
+    {
+        return mainMail_;
+    }
 #endif
 
 private:
     std::function<void()> onInterrupt_;
     QSocketNotifier* notifier_ = nullptr;
     bool interrupted_ = false;
+#ifdef Q_OS_WIN
+    Mailbox mainMail_;
+#endif
 };
 
 } // namespace zcv::cli

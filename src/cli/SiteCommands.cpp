@@ -4,7 +4,6 @@
 // zcv site history SITE [--dir ROOT]
 
 #include "CompareOutput.h"
-#include "InterruptWatch.h"
 #include "SiteTerminal.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
@@ -15,7 +14,6 @@
 #include "site/SiteSummary.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 
 namespace zcv::cli {
@@ -112,29 +110,34 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
     options.traceTitle = wireTraceTitle();
     SiteRun run(site, std::move(options), env.configPath, ownUnitLines(env.makePort, env.clock));
     SiteTerminal terminal(env.console, run);
-    QEventLoop loop;
-    QObject::connect(&run, &SiteRun::unitStarted, &loop,
+    QObject::connect(&run, &SiteRun::unitStarted, &run,
                      [&](int index, qint64 atMs) { terminal.started(index, atMs); });
     QObject::connect(
-        &run, &SiteRun::unitProgress, &loop,
+        &run, &SiteRun::unitProgress, &run,
         [&](int index, const JobProgress& p, qint64 atMs) { terminal.progress(index, p, atMs); });
-    QObject::connect(&run, &SiteRun::unitEnded, &loop,
+    QObject::connect(&run, &SiteRun::unitEnded, &run,
                      [&](int index, bool final) { terminal.ended(index, final); });
-    QObject::connect(&run, &SiteRun::finished, &loop, &QEventLoop::quit);
+    std::optional<Failure> refused;
     bool interrupted = false;
-    const InterruptWatch interrupts([&] {
-        interrupted = true;
-        run.cancel();
-    });
-    if (const Result<void> started = run.start(); !started) {
-        if (started.kind() == FailureKind::Usage) {
-            throw UsageError(started.text());
+    runUntilEnded(
+        [&](std::function<void()> ended) {
+            QObject::connect(&run, &SiteRun::finished, &run, [ended] { ended(); });
+            if (const Result<void> started = run.start(); !started) {
+                refused = started.failure();
+                return false;
+            }
+            return true;
+        },
+        [&] {
+            interrupted = true;
+            run.cancel();
+        });
+    if (refused) {
+        if (refused->kind == FailureKind::Usage) {
+            throw UsageError(refused->text);
         }
-        env.console.error(QStringLiteral("zcv: %1").arg(started.text()));
+        env.console.error(QStringLiteral("zcv: %1").arg(refused->text));
         return ExitJobFailed;
-    }
-    if (!run.isFinished()) {
-        loop.exec();
     }
     terminal.clear();
     if (interrupted) {

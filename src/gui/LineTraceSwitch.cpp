@@ -1,6 +1,7 @@
 #include "LineTraceSwitch.h"
 
 #include "app/RunState.h"
+#include "app/UnitRun.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -29,12 +30,10 @@ bool switchLineTrace(LineSession& line, UserPrompts& prompts, bool on)
         QStringLiteral("ZeltoControlVUtility %1, begun %2")
             .arg(QLatin1String(AppVersionText),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    auto trace = std::make_unique<WireTrace>(path, title);
-    if (const Result<void> begun = trace->begin(); !begun) {
+    if (const Result<void> begun = traceLineInto(line, path, title); !begun) {
         prompts.inform(QStringLiteral("The trace file could not be written: %1").arg(begun.text()));
         return false;
     }
-    line.setTrace(std::move(trace));
     return true;
 }
 

@@ -377,15 +377,15 @@ void SiteBackupWindow::startRun(SiteTask task)
     holdsMainPort_ = std::any_of(edited.units.cbegin(), edited.units.cend(),
                                  [this](const SiteUnit& u) { return onMainPort(u); });
     run_ = std::make_unique<SiteRun>(edited, options, parts_.configPath, lineFor);
-    estimates_.clear();
+    progress_.clear();
     for (int row = 0; row < table->rowCount(); ++row) {
         qobject_cast<QProgressBar*>(table->cellWidget(row, ProgressColumn))->setValue(0);
         for (const int column : {StageColumn, ResultColumn, ChangesColumn, TimeColumn}) {
             table->item(row, column)->setText({});
         }
     }
-    connect(run_.get(), &SiteRun::unitStarted, this, [this](int index, qint64 atMs) {
-        estimates_.insert_or_assign(index, ProgressEstimate(atMs));
+    connect(run_.get(), &SiteRun::unitStarted, this, [this](int index) {
+        progress_[index].reset(); // an attempt's first report begins its estimate
         showStarted(index);
     });
     connect(run_.get(), &SiteRun::unitProgress, this, &SiteBackupWindow::showProgress);
@@ -411,14 +411,8 @@ void SiteBackupWindow::showStarted(int index)
 
 void SiteBackupWindow::showProgress(int index, const JobProgress& progress, qint64 atMs)
 {
-    const auto it = estimates_.find(index);
-    if (it == estimates_.end()) {
-        return;
-    }
-    const ProgressView view = it->second.update(progress, atMs);
     auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(index, ProgressColumn));
-    bar->setValue(view.percent);
-    table->item(index, StageColumn)->setText(view.stage);
+    table->item(index, StageColumn)->setText(progress_[index].show(*bar, progress, atMs).stage);
 }
 
 void SiteBackupWindow::showEnded(int index)

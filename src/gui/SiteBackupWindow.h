@@ -1,8 +1,9 @@
 #pragma once
 
+#include "JobProgressShown.h"
 #include "app/ComPortSelection.h"
 #include "app/LineSession.h"
-#include "app/ProgressEstimate.h"
+
 #include "site/SiteRun.h"
 
 #include <QWidget>
@@ -111,7 +112,7 @@ private:
     QString problem_;
     std::optional<Site> checked_;
     std::unique_ptr<SiteRun> run_;
-    std::map<int, ProgressEstimate> estimates_;
+    std::map<int, JobProgressShown> progress_; // by unit
     bool holdsMainPort_ = false;
 };
 

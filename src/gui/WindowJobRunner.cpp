@@ -15,14 +15,15 @@ constexpr int MixLogTab = 2;
 
 WindowJobRunner::WindowJobRunner(LineSession& session, UserPrompts& prompts,
                                  const Controls& controls, QObject* parent)
-    : QObject(parent), session_(session), prompts_(prompts), controls_(controls)
+    : QObject(parent), unit_(UnitLine{{}, nullptr, &session}, prompts), prompts_(prompts),
+      controls_(controls)
 {
     controls_.progressBar.hide();
     controls_.cancelButton.hide();
     connect(&controls_.cancelButton, &QAbstractButton::clicked, this, &WindowJobRunner::cancel);
-    connect(&session_, &LineSession::jobStarted, this, &WindowJobRunner::startRun);
-    connect(&session_, &LineSession::jobEnded, this, &WindowJobRunner::endRun);
-    connect(&session_, &LineSession::jobEvent, this, &WindowJobRunner::showEvent);
+    connect(&session, &LineSession::jobStarted, this, &WindowJobRunner::startRun);
+    connect(&session, &LineSession::jobEnded, this, &WindowJobRunner::endRun);
+    connect(&session, &LineSession::jobEvent, this, &WindowJobRunner::showEvent);
 }
 
 bool WindowJobRunner::locksPages(JobKind kind)
@@ -60,7 +61,7 @@ bool WindowJobRunner::cancellable(JobKind kind)
 void WindowJobRunner::cancel()
 {
     if (running() && cancellable(kind_)) {
-        session_.requestCancel();
+        session().requestCancel();
     }
 }
 
@@ -79,7 +80,7 @@ void WindowJobRunner::startRun()
         kind_ = JobKind::Backup;
     }
     controls_.cancelButton.setVisible(cancellable(kind_));
-    estimate_.reset();
+    progress_.reset();
     emit runningChanged(true);
     if (locksPages(kind_)) {
         controls_.pages.setEnabled(false);
@@ -105,25 +106,15 @@ void WindowJobRunner::endRun(const JobOutcome&, const QString& hint)
 void WindowJobRunner::showEvent(const JobEvent& event)
 {
     if (const JobProgress* p = event.as<JobProgress>()) {
-        progress(*p, event.atMs() >= 0 ? event.atMs() : session_.clock().nowMs());
+        QProgressBar& bar = controls_.progressBar;
+        const qint64 atMs = event.atMs() >= 0 ? event.atMs() : session().clock().nowMs();
+        bar.setFormat(progressText(progress_.show(bar, *p, atMs)));
+        bar.show();
     } else if (const ProgressDots* dots = event.as<ProgressDots>()) {
         progressDots(dots->running);
     } else {
         emit jobEvent(event);
     }
-}
-
-void WindowJobRunner::progress(const JobProgress& progress, qint64 now)
-{
-    if (!estimate_) {
-        estimate_.emplace(now);
-    }
-    const ProgressView view = estimate_->update(progress, now);
-    QProgressBar& bar = controls_.progressBar;
-    bar.setRange(0, 100);
-    bar.setValue(view.percent);
-    bar.setFormat(progressText(view));
-    bar.show();
 }
 
 void WindowJobRunner::progressDots(bool running)

@@ -2,13 +2,13 @@
 
 #include "PageControl.h"
 
-#include "app/LineSession.h"
-#include "app/ProgressEstimate.h"
+#include "JobProgressShown.h"
+
+#include "app/UnitRun.h"
 
 #include <QObject>
 
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class QProgressBar;
@@ -20,7 +20,8 @@ namespace zcv::gui {
 enum class JobKind { Backup, Restore, MixLog, Upgrade, RecipeReport, SystemReport, Compare };
 
 // The window's side of the line session, the one way a window job is started: run() hands the
-// job to the session's thread and returns at once; the window's thread only hears what the
+// job to the session's thread as the window's unit run, on the port as it stands, and returns
+// at once; the window's thread only hears what the
 // session announces. It shows the progress bar and the status line's dots itself; pages hear
 // the job's other events through jobEvent() and take what they show. While a job runs, the
 // page control follows that job's rules, and whoever owns a control that starts a job or
@@ -42,12 +43,12 @@ public:
     WindowJobRunner(LineSession& session, UserPrompts& prompts, const Controls& controls,
                     QObject* parent = nullptr);
 
-    bool running() const { return session_.running(); }
+    bool running() const { return unit_.session().running(); }
     // A job runs, or the port's answer is still to come (the probes at start-up, an open of the
     // chosen port): the controls that start a job are off.
     bool busy() const { return running() || portPending_; }
     void setPortPending(bool pending);
-    LineSession& session() { return session_; }
+    LineSession& session() { return unit_.session(); }
     // Starts the job unless one runs already (false then). done hears its result on the
     // window's thread once it has ended and the window is free again. R is JobOutcome or the
     // job's JobResult.
@@ -55,12 +56,12 @@ public:
     bool run(JobKind kind, std::function<R(JobContext&)> job,
              std::function<void(const R&)> done = {})
     {
-        if (session_.running()) {
+        if (running()) {
             return false;
         }
         kind_ = kind;
         own_ = true;
-        const bool started = session_.start<R>(std::move(job), this, std::move(done));
+        const bool started = unit_.start<R>(std::move(job), this, std::move(done));
         own_ = own_ && started;
         return started;
     }
@@ -70,7 +71,7 @@ public:
         return run<JobOutcome>(kind, job, std::move(done));
     }
     // The upgrade's Cancel: the running job is asked to stop.
-    void requestCancel() { session_.requestCancel(); }
+    void requestCancel() { session().requestCancel(); }
     // The Cancel beside the progress bar, and Esc: stops a backup, restore, compare or mix log
     // download (the upgrade has its own Cancel). Nothing for any other job.
     void cancel();
@@ -91,10 +92,9 @@ private:
     void startRun();
     void endRun(const JobOutcome& outcome, const QString& hint);
     void showEvent(const JobEvent& event);
-    void progress(const JobProgress& progress, qint64 atMs);
     void progressDots(bool running);
 
-    LineSession& session_;
+    mutable UnitRun unit_;
     UserPrompts& prompts_;
     Controls controls_;
     JobKind kind_ = JobKind::Backup; // of the job that runs, or ran last
@@ -102,7 +102,7 @@ private:
     // port), shown as a backup without its hint.
     bool own_ = false;
     bool portPending_ = false;
-    std::optional<ProgressEstimate> estimate_;
+    JobProgressShown progress_;
 };
 
 } // namespace zcv::gui

@@ -5,7 +5,7 @@
 #include "MessageBoxPrompts.h"
 #include "ProgramFolder.h"
 
-#include "link/AddressedPort.h"
+#include "app/UnitRun.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialDevices.h"
 #include "version/VersionReport.h"
@@ -36,8 +36,7 @@ int main(int argc, char* argv[])
     EventLoopClock clock;
     MessageBoxPrompts prompts;
     // Traces only while "Trace line to file..." is checked.
-    LineSession session([](Clock& c) { return std::make_unique<AddressedPort>(c); }, clock, prompts,
-                        run);
+    LineSession session(realPortFactory(), clock, prompts, run);
     QtSerialDevices devices;
     ComPortSelection ports(session, prompts, configPathIn(programFolder), &devices);
     FrmMain window({session, ports, prompts, programFolder});

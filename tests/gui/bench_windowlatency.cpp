@@ -15,10 +15,10 @@
 #include "SimProcess.h"
 
 #include "app/ComPortSelection.h"
+#include "app/UnitRun.h"
 #include "gui/FrmBackup.h"
 #include "gui/FrmMain.h"
 #include "gui/ProgramFolder.h"
-#include "link/AddressedPort.h"
 #include "link/EventLoopClock.h"
 #include "link/QtSerialDevices.h"
 
@@ -99,7 +99,7 @@ private:
 struct RealWindow
 {
     explicit RealWindow(const QByteArray& config)
-        : session([](Clock& c) { return std::make_unique<AddressedPort>(c); }, clock, prompts, run),
+        : session(realPortFactory(), clock, prompts, run),
           ports(session, prompts, configPathIn(program.path()), &devices),
           window({session, ports, prompts, program.path()})
     {
