@@ -95,11 +95,6 @@ private:
 };
 
 LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run)
-    : LineSession(std::move(makePort), clock, prompts, run, true)
-{}
-
-LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run,
-                         bool waitForLine)
     : run_(run), clock_(clock), front_(prompts), prompts_(prompts, frontMail_),
       events_(std::make_unique<Events>(*this)), makePort_(std::move(makePort)),
       thread_(std::make_unique<Thread>(*this))
@@ -113,11 +108,9 @@ LineSession::LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompt
         context_.emplace(JobContext{line_->link, status_, prompts_, *events_, run_});
         context_->cancelRequested = [this] { return clock_.cancelRequested(); };
     };
-    if (waitForLine) {
-        lineMail_->call(makeLine);
-    } else {
-        lineMail_->post(makeLine); // before anything asked of the line, which comes after it
-    }
+    // Not waited for: everything asked of the line comes after it, and starting a thread may
+    // take a while on a busy machine, while the caller's thread has its window to keep going.
+    lineMail_->post(makeLine);
 }
 
 LineSession::~LineSession()
@@ -139,11 +132,6 @@ QThread* LineSession::lineThread() const
     return thread_.get();
 }
 
-SerialLink& LineSession::link()
-{
-    return line_->link;
-}
-
 QString LineSession::deviceAt(const PortAddress& address, int n) const
 {
     return address.devicePath.isEmpty() ? deviceForComPort(n, run_.ConfigPath) : address.devicePath;
@@ -154,8 +142,7 @@ QString LineSession::deviceFor(int n) const
     return deviceAt(address_, n);
 }
 
-bool LineSession::startAny(AnyJob job, QObject* receiver,
-                           std::function<void(const JobOutcome&, const std::any&)> done)
+bool LineSession::startAny(AnyJob job, QObject* receiver, std::function<void(const std::any&)> done)
 {
     if (running_ || shutDown_) {
         return false; // the port has one job at a time
@@ -163,45 +150,41 @@ bool LineSession::startAny(AnyJob job, QObject* receiver,
     running_ = true;
     clock_.forgetCancel();
     prompts_.reopen();
-    receiver_ = receiver;
-    hasReceiver_ = receiver != nullptr;
-    done_ = std::move(done);
+    const quint64 id = expectAnswer(receiver, std::move(done));
     emit jobStarted();
-    lineMail_->post([this, job = std::move(job)] { runOnLine(job); });
+    lineMail_->post([this, id, job = std::move(job)] { runOnLine(id, job); });
     return true;
 }
 
-void LineSession::runOnLine(const AnyJob& job)
+void LineSession::runOnLine(quint64 answer, const AnyJob& job)
 {
     std::any value;
     JobOutcome outcome = JobOutcome::failure(FailureKind::Interrupted, {});
     try {
         // What a stopped job left streaming is no reply to this one.
         line_->link.letUnaskedInputEnd();
-        outcome = job(*context_, value);
+        value = job.run(*context_, outcome);
     } catch (const JobInterrupted&) {
         // The session shuts down; the job has closed its files on the way out.
+        value = job.unreturned(outcome);
     }
     // A device server that ended the connection says more than the failure's own hint.
     const QString lost = outcome.succeeded() ? QString() : lostConnectionHint(line_->link.port());
     const QString hint = lost.isEmpty() ? failureHint(outcome) : lost;
-    frontMail_.post(
-        [this, outcome, hint, value = std::move(value)] { finish(outcome, hint, value); });
+    frontMail_.post([this, answer, outcome, hint, value = std::move(value)] {
+        finish(answer, outcome, hint, value);
+    });
 }
 
-void LineSession::finish(const JobOutcome& outcome, const QString& hint, const std::any& value)
+void LineSession::finish(quint64 answer, const JobOutcome& outcome, const QString& hint,
+                         const std::any& value)
 {
     if (shutDown_) {
         return; // ended with the session; nobody is left to hear it
     }
     running_ = false;
-    auto done = std::move(done_);
-    done_ = nullptr;
-    const bool receiverGone = hasReceiver_ && !receiver_;
     emit jobEnded(outcome, hint);
-    if (done && !receiverGone) {
-        done(outcome, value);
-    }
+    this->answer(answer, value);
 }
 
 void LineSession::requestCancel()
@@ -257,11 +240,8 @@ void LineSession::shutDown()
     // Its thread has ended: nothing runs there any more.
     delete lineMail_;
     lineMail_ = nullptr;
-    if (running_) {
-        // The job's end was posted here and is dropped with the session; it ended so.
-        running_ = false;
-        done_ = nullptr;
-    }
+    // A job's end posted here is dropped with the session; it ended so.
+    running_ = false;
 }
 
 quint64 LineSession::expectAnswer(QObject* receiver, std::function<void(const std::any&)> done)
@@ -296,15 +276,6 @@ void LineSession::setAddress(const PortAddress& address)
             line_->link.setComPortNumber(address.comNumber);
         }
     });
-}
-
-bool LineSession::open(const PortAddress& address, QObject* receiver, PortAnswer done)
-{
-    if (running_ || shutDown_) {
-        return false;
-    }
-    setAddress(address);
-    return reopen(receiver, std::move(done));
 }
 
 bool LineSession::reopen(QObject* receiver, PortAnswer done)
@@ -370,9 +341,7 @@ void LineSession::startWaitingProbes()
         probedDevices_.insert(waiting.device);
         // A line of its own, on the same kind of port and the same clock, for this probe only.
         static NoPrompts unasked; // its end closes no question of the front end's either
-        // Not waited for: starting a thread may take a while on a busy machine, and the caller's
-        // thread has its window to keep going meanwhile.
-        std::unique_ptr<LineSession> own(new LineSession(makePort_, clock_, unasked, run_, false));
+        auto own = std::make_unique<LineSession>(makePort_, clock_, unasked, run_);
         own->setAddress(address_);
         LineSession& probeLine = *own;
         probeLines_.emplace(waiting.answer, std::move(own));

@@ -49,8 +49,6 @@ public:
     Clock& clock() { return clock_; }
     RunState& runState() { return run_; }
     QThread* lineThread() const;
-    // The line itself, for the code of the line thread, and for tests while no job runs.
-    SerialLink& link();
 
     bool running() const { return running_; }
     // Starts the job on the line thread unless one runs already or the session is shut down
@@ -84,9 +82,6 @@ public:
     void setAddress(const PortAddress& address);
     // The address last set, as the session's own thread sees it.
     const PortAddress& address() const { return address_; }
-    // Opens the address with the standing settings. A failure carries what the device told
-    // (its port): whose the device is, what the system said.
-    bool open(const PortAddress& address, QObject* receiver = nullptr, PortAnswer done = {});
     // Opens the chosen address again with the standing settings.
     bool reopen(QObject* receiver = nullptr, PortAnswer done = {});
     // done hears whether the port was open.
@@ -99,8 +94,6 @@ public:
     bool probe(int n, QObject* receiver, PortAnswer done);
     // Lines that run a probe now.
     int probeLines() const { return int(probeLines_.size()); }
-    // Requests whose answer has not come yet, probes included.
-    int pendingRequests() const { return int(answers_.size()); }
     // The device that opens for port n (1 to 10), or for the device path when one is set; also
     // while a job runs.
     QString deviceFor(int n) const;
@@ -122,15 +115,21 @@ private:
     class Thread;
     struct Line;
     class Events;
-    using AnyJob = std::function<JobOutcome(JobContext&, std::any& value)>;
+    // A job whose typed result travels as std::any: run gives it and its outcome; a job that
+    // did not return (the program ended) has the result made from its outcome.
+    struct AnyJob
+    {
+        std::function<std::any(JobContext&, JobOutcome& outcome)> run;
+        std::function<std::any(const JobOutcome& outcome)> unreturned;
+    };
 
-    bool startAny(AnyJob job, QObject* receiver,
-                  std::function<void(const JobOutcome&, const std::any&)> done);
+    bool startAny(AnyJob job, QObject* receiver, std::function<void(const std::any&)> done);
     // Run on the line thread.
-    void runOnLine(const AnyJob& job);
+    void runOnLine(quint64 answer, const AnyJob& job);
     void endLine(); // once its loop has ended
     // Back on the session's own thread once the job has returned.
-    void finish(const JobOutcome& outcome, const QString& hint, const std::any& value);
+    void finish(quint64 answer, const JobOutcome& outcome, const QString& hint,
+                const std::any& value);
     // The answer of a port request, kept on the session's own thread until the line has done it.
     struct Answer
     {
@@ -153,9 +152,6 @@ private:
     quint64 expectAnswer(QObject* receiver, std::function<void(const std::any&)> done);
     void answer(quint64 id, const std::any& value);
     void startWaitingProbes();
-    // A probe's line, whose constructor does not wait for its thread.
-    LineSession(PortFactory makePort, Clock& clock, UserPrompts& prompts, RunState& run,
-                bool waitForLine);
     // Ends the line thread's loop once it is idle; ended runs on that thread at its very end.
     void endWhenIdle(std::function<void()> ended);
     static Result<void> probeOn(Line& line, int n);
@@ -182,10 +178,6 @@ private:
     bool running_ = false;                // on the session's own thread, as the rest below
     bool traced_ = false;
     std::atomic<bool> shutDown_ = false; // interrupt() asks from any thread
-    // Of the job that runs; on the session's own thread.
-    QPointer<QObject> receiver_;
-    bool hasReceiver_ = false; // a receiver was given; it may be gone by the end
-    std::function<void(const JobOutcome&, const std::any&)> done_;
     // Port requests; on the session's own thread.
     quint64 nextAnswer_ = 0;
     std::map<quint64, Answer> answers_;
@@ -198,29 +190,24 @@ template <typename R>
 bool LineSession::start(std::function<R(JobContext&)> job, QObject* receiver,
                         std::function<void(const R&)> done)
 {
-    AnyJob any = [job = std::move(job)](JobContext& ctx, std::any& value) -> JobOutcome {
-        R result = job(ctx);
+    const auto outcomeOf = [](const R& result) {
         if constexpr (std::is_same_v<R, JobOutcome>) {
             return result;
         } else {
-            JobOutcome outcome = result.outcome();
-            value = std::move(result);
-            return outcome;
+            return result.outcome();
         }
     };
-    std::function<void(const JobOutcome&, const std::any&)> typed;
-    if (done) {
-        typed = [done = std::move(done)](const JobOutcome& outcome, const std::any& value) {
-            if constexpr (std::is_same_v<R, JobOutcome>) {
-                done(outcome);
-            } else if (const R* result = std::any_cast<R>(&value)) {
-                done(*result);
-            } else {
-                done(R(outcome)); // interrupted before the job returned
-            }
-        };
-    }
-    return startAny(std::move(any), receiver, std::move(typed));
+    AnyJob any{[job = std::move(job), outcomeOf](JobContext& ctx, JobOutcome& outcome) {
+                   R result = job(ctx);
+                   outcome = outcomeOf(result);
+                   return std::any(std::move(result));
+               },
+               [](const JobOutcome& outcome) { return std::any(R(outcome)); }};
+    return startAny(std::move(any), receiver, [done = std::move(done)](const std::any& value) {
+        if (done) {
+            done(std::any_cast<const R&>(value));
+        }
+    });
 }
 
 template <typename T>

@@ -1,7 +1,5 @@
 #include "Mailbox.h"
 
-#include <QThread>
-
 namespace zcv {
 
 Mailbox::~Mailbox()
@@ -17,23 +15,6 @@ void Mailbox::post(std::function<void()> fn)
         queue_.push_back(std::move(fn));
     }
     QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
-}
-
-void Mailbox::call(const std::function<void()>& fn)
-{
-    if (QThread::currentThread() == thread()) {
-        fn();
-        return;
-    }
-    bool done = false;
-    post([&] {
-        fn();
-        const std::lock_guard lock(mutex_);
-        done = true;
-        ran_.notify_all();
-    });
-    std::unique_lock lock(mutex_);
-    ran_.wait(lock, [&] { return done; });
 }
 
 void Mailbox::drain()

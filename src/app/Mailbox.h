@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,14 +24,11 @@ public:
     // Returns at once; fn runs when the thread's event loop comes round to it (also inside a
     // wait of a job that runs there).
     void post(std::function<void()> fn);
-    // Runs fn there and waits until it has run; at once when called on that thread.
-    void call(const std::function<void()>& fn);
 
 private:
     Q_INVOKABLE void drain();
 
     std::mutex mutex_;
-    std::condition_variable ran_;
     std::deque<std::function<void()>> queue_;
 };
 

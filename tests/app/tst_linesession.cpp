@@ -2,6 +2,7 @@
 // time on a thread of its own, what it announces of a job, the questions it relays and the way
 // it ends.
 
+#include "CallThere.h"
 #include "FakeSerialPort.h"
 #include "PortAnswers.h"
 #include "PortOnLine.h"
@@ -135,7 +136,7 @@ void TestLineSession::oneJobAtATimeOnTheLineThread()
         ctx.events.report(Answer{6});
         ctx.link.port().write("*3\r");
         // Refused on the window's thread while this one runs.
-        b.frontMail.call([&] {
+        callThere(b.frontMail, [&] {
             secondStarted =
                 b.session.start([](JobContext&) { return JobOutcome::success("second"); });
         });
@@ -272,8 +273,8 @@ void TestLineSession::shutDownDoesNotWaitForPendingOpens()
     for (int n = 1; n < 10; ++n) {
         QVERIFY(b.session.probe(n, &b.receiver, [&](const Result<void>&) { ++answered; }));
     }
-    QVERIFY(b.session.open(PortAddress::com(10), &b.receiver,
-                           [&](const Result<void>&) { ++answered; }));
+    b.session.setAddress(PortAddress::com(10));
+    QVERIFY(b.session.reopen(&b.receiver, [&](const Result<void>&) { ++answered; }));
     QVERIFY(QTest::qWaitFor([&] { return b.port.heldOpens() == 10; }));
 
     b.session.shutDown(); // the opens end at once, without an answer

@@ -1,6 +1,8 @@
 // The mailbox that hands functions between threads: in order, across the mailboxes of one
 // thread too, and each function once.
 
+#include "CallThere.h"
+
 #include "app/Mailbox.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QThread>
 
 using namespace zcv;
+using namespace zcv::test;
 
 class TestMailbox : public QObject
 {
@@ -38,7 +41,7 @@ void TestMailbox::callWaitsForTheOtherThread()
     there.moveToThread(&other);
     other.start();
     QThread* ranOn = nullptr;
-    there.call([&] { ranOn = QThread::currentThread(); });
+    callThere(there, [&] { ranOn = QThread::currentThread(); });
     QCOMPARE(ranOn, &other);
     other.quit();
     other.wait();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallThere.h"
 #include "FakeSerialPort.h"
 #include "PortAnswers.h"
 #include "PortOnLine.h"
@@ -65,7 +66,7 @@ struct WindowBench
     }
     // Runs fn on the window's thread and waits for it: a job's pump hook (on the job's thread)
     // presses the window's buttons so, as a user would during the job.
-    void inWindow(const std::function<void()>& fn) { windowMail.call(fn); }
+    void inWindow(const std::function<void()>& fn) { callThere(windowMail, fn); }
 
     QString filePath(const QString& name) const { return folder.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const
@@ -81,7 +82,6 @@ struct WindowBench
     Mailbox windowMail; // on the window's thread
     ScriptedPrompts prompts;
     LineSession session;
-    SerialLink& link = session.link();
     StatusLine& status = session.status();
     ComPortSelection ports;
     gui::FrmMain window;

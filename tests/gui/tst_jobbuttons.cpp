@@ -23,6 +23,7 @@ private slots:
     void mixLogDownload();
     void reports_data();
     void reports();
+    void upgradeWithCancel_data();
     void upgradeWithCancel();
 };
 
@@ -77,8 +78,29 @@ void TestJobButtons::reports()
     QVERIFY(b.window.MainTab->isEnabled());
 }
 
+void TestJobButtons::upgradeWithCancel_data()
+{
+    QTest::addColumn<QString>("pressedAt"); // the status text at which Cancel is pressed
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("records"); // that the loader stored
+
+    // Looked for between records only: pressed during the erase, it stops the run after the
+    // first record.
+    QTest::newRow("during the erase") << "Erasing FLASH ..."
+                                      << "Upgrade Cancelled" << 1;
+    QTest::newRow("between records") << "Programming"
+                                     << "Upgrade Cancelled" << 2;
+    // Once the update is on its way there is nothing left to stop: the upgrade completes.
+    QTest::newRow("after the update") << "Updating FLASH ..."
+                                      << "Completed successfully" << 8;
+}
+
 void TestJobButtons::upgradeWithCancel()
 {
+    QFETCH(QString, pressedAt);
+    QFETCH(QString, status);
+    QFETCH(int, records);
+
     WindowBench b;
     FlashPeer unit(b.clock);
     b.port.setPeer(&unit);
@@ -88,10 +110,14 @@ void TestJobButtons::upgradeWithCancel()
         images.write("image.bin", workingImage(128 * 8, "Zelto-Control V 6.00"))};
 
     FirmwareUpgradePage& page = *b.window.firmwareUpgrade;
-    int records = 0;
+    int seen = 0;
+    bool pressed = false;
     bool sawPageDuringRun = false;
     b.clock.setPumpHook([&] {
-        if (b.status.text().startsWith("Programming") && ++records == 2) {
+        // Between records: at the second one.
+        const int at = pressedAt == "Programming" ? 2 : 1;
+        if (!pressed && b.status.text().startsWith(pressedAt) && ++seen == at) {
+            pressed = true;
             b.inWindow([&] {
                 sawPageDuringRun = page.CmdCancel->isVisibleTo(page.page) &&
                                    !page.CmdUpgrade->isVisibleTo(page.page) &&
@@ -105,8 +131,10 @@ void TestJobButtons::upgradeWithCancel()
     page.CmdUpgrade->click();
     QVERIFY(b.settle());
 
-    QVERIFY(sawPageDuringRun);
-    QCOMPARE(b.status.text(), QStringLiteral("Upgrade Cancelled"));
+    QVERIFY(pressed);
+    QVERIFY(sawPageDuringRun || pressedAt != "Programming");
+    QCOMPARE(b.status.text(), status);
+    QCOMPARE(unit.loader().recordsStored(), records);
     QVERIFY(page.CmdUpgrade->isVisibleTo(page.page));
     QVERIFY(!page.CmdCancel->isVisibleTo(page.page));
     QVERIFY(page.LblFile->text().isEmpty() && page.LblSoftware->text().isEmpty());

@@ -26,7 +26,8 @@ awaitPortAnswer(const std::function<bool(QObject* receiver, LineSession::PortAns
 inline std::optional<Result<void>> awaitOpen(LineSession& session, const PortAddress& address)
 {
     return awaitPortAnswer([&](QObject* receiver, LineSession::PortAnswer done) {
-        return session.open(address, receiver, std::move(done));
+        session.setAddress(address);
+        return session.reopen(receiver, std::move(done));
     });
 }
 
