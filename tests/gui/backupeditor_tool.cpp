@@ -6,6 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "SimPeer.h"
 #include "TestBench.h"
+#include "ToolPicture.h"
 
 #include "backup/BackupJob.h"
 #include "gui/BackupEditor.h"
@@ -58,15 +59,7 @@ int screenshot(const QString& out)
     const Result<void> refused = document->setRecipeValue(3, 3, QStringLiteral("6.5"));
     editor.refusedLabel->setText(refused ? QString() : refused.text());
     editor.recipeTable->setCurrentIndex(editor.recipeTable->model()->index(1, 1));
-    QCoreApplication::processEvents();
-    // A palette of 256 colours keeps the picture in the repository small.
-    const QImage picture = editor.grab().toImage().convertToFormat(
-        QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    if (!picture.save(out, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
-        return 1;
-    }
-    return 0;
+    return saveToolPicture(editor, out);
 }
 
 } // namespace

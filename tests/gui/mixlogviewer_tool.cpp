@@ -6,6 +6,7 @@
 
 #include "MixLog.h"
 #include "ScriptedPrompts.h"
+#include "ToolPicture.h"
 
 #include "gui/MixLogViewer.h"
 #include "mixlog/MixLogFile.h"
@@ -110,15 +111,7 @@ int screenshot(const QString& out)
         selection->select(viewer.table->model()->index(row, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QCoreApplication::processEvents();
-    // A palette of 256 colours keeps the picture in the repository small.
-    const QImage picture = viewer.grab().toImage().convertToFormat(
-        QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    if (!picture.save(out, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
-        return 1;
-    }
-    return 0;
+    return saveToolPicture(viewer, out);
 }
 
 } // namespace
