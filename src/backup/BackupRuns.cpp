@@ -109,7 +109,7 @@ JobOutcome BackupSystem(JobContext& ctx, const QString& folder, JobSteps& reads,
                         const QString& intoFile, const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, SystemFileName, intoFile, false);
-    return readSystemParameters(ctx, file, reads, BackupRunsJob, known);
+    return reportRead(ctx, readSystemParameters(ctx, file, reads, BackupRunsJob, known));
 }
 
 JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeChoice& chosen,
@@ -117,7 +117,8 @@ JobOutcome BackupRecipes(JobContext& ctx, const QString& folder, const RecipeCho
                          const KnownIdent& known)
 {
     BackupFileWriter file(ctx, folder, RecipeFileName, intoFile, true);
-    return readRecipes(ctx, file, chosen, recipeLimit, reads, BackupRunsJob, known);
+    return reportRead(ctx,
+                      readRecipes(ctx, file, chosen, recipeLimit, reads, BackupRunsJob, known));
 }
 
 } // namespace zcv

@@ -100,12 +100,13 @@ CompareResult compareWithFiles(JobContext& ctx, const CompareRequest& request,
     UnitValues system(files.system, files.systemPlan);
     UnitValues recipes(files.recipes, files.recipePlan);
     if (!request.recipesOnly) {
-        const JobOutcome read = readSystemParameters(ctx, system, reads, Compare);
+        const JobOutcome read = reportRead(ctx, readSystemParameters(ctx, system, reads, Compare));
         if (!read.succeeded()) {
             return read;
         }
     }
-    const JobOutcome read = readRecipes(ctx, recipes, chosen, recipeLimit, reads, Compare);
+    const JobOutcome read =
+        reportRead(ctx, readRecipes(ctx, recipes, chosen, recipeLimit, reads, Compare));
     if (!read.succeeded()) {
         return read;
     }

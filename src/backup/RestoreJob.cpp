@@ -67,16 +67,17 @@ JobOutcome runRestore(JobContext& ctx, const RestoreRequest& request, RestoreFil
         if (lock.tryLock() == BackupFolderLock::Attempt::Held) {
             return failWith(ctx, folderInUse(lock.holder(), QStringLiteral("Restore")));
         }
-        const JobResult<QString> taken =
+        const Result<QString> taken =
             takeRestoreSnapshot(ctx, request.folder, reads, readSteps, ident);
-        if (taken.succeeded()) {
-            restorePart.setBefore(readSteps.progress().done);
-            ctx.status.clear();
-            files.progress.snapshotEntry = *taken.value();
-            ctx.events.report(RestoreSnapshotTaken{
-                QDir(historyDir(historyOwner(request.folder))).filePath(*taken.value())});
+        if (!taken) {
+            return failWith(ctx, taken.failure());
         }
-        return taken.outcome();
+        restorePart.setBefore(readSteps.progress().done);
+        ctx.status.clear();
+        files.progress.snapshotEntry = *taken;
+        ctx.events.report(
+            RestoreSnapshotTaken{QDir(historyDir(historyOwner(request.folder))).filePath(*taken)});
+        return JobOutcome::success(QStringLiteral("Finished"));
     };
     return runRestore(ctx, files, request.recipesOnly, request.mode, steps, snapshot);
 }

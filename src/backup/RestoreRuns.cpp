@@ -38,13 +38,13 @@ QByteArray identify(JobContext& ctx)
 }
 
 // Checked before each write, so that nothing goes out after the write in flight.
-std::optional<JobOutcome> stopIfCancelled(JobContext& ctx, const RestoreProgress& progress)
+Result<void> notCancelled(JobContext& ctx, const RestoreProgress& progress)
 {
-    if (!ctx.cancelRequested()) {
-        return std::nullopt;
+    if (ctx.cancelRequested()) {
+        return Failure{FailureKind::Cancelled,
+                       restoreCancelledText(progress.writeSent, progress.snapshotEntry)};
     }
-    return failWith(ctx, FailureKind::Cancelled,
-                    restoreCancelledText(progress.writeSent, progress.snapshotEntry));
+    return {};
 }
 
 QByteArray writeCommand(const RestoreStep& step)
@@ -85,13 +85,15 @@ private:
 };
 
 // Sends the plan, step by step, until it ends: at a refusal, after the line or field of a
-// failed write, or at the end of the file (a recipe line after it is still sent).
+// failed write, or at the end of the file (a recipe line after it is still sent). A failed
+// write's text shows at once, as the run goes on to the end of its line or field; the run's
+// other texts come as it ends.
 JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps,
                     RestoreProgress& progress)
 {
     DotsWhileRunning dots(ctx.events);
     std::optional<JobOutcome> finished;
-    std::optional<Failure> failed; // the first failed write's
+    Result<void> writes = {}; // the first failed write's failure
     for (const RestoreStep& step : plan.steps()) {
         switch (step.kind) {
         case RestoreStep::BeginStage:
@@ -102,23 +104,23 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps,
             dots.start();
             break;
         case RestoreStep::Write: {
-            if (failed && step.check == RestoreStep::RecipeValue) {
+            if (!writes && step.check == RestoreStep::RecipeValue) {
                 break; // a line's values end at the first that fails
             }
-            if (std::optional<JobOutcome> stop = stopIfCancelled(ctx, progress)) {
+            if (const Result<void> going = notCancelled(ctx, progress); !going) {
                 dots.stop();
-                return *stop;
+                return failWith(ctx, going.failure());
             }
             const Result<void> written = writeParameter(ctx, writeCommand(step));
             progress.writeSent = true;
             if (written && step.check == RestoreStep::RecipeValue) {
                 steps.done();
             } else if (!written && step.check == RestoreStep::RecipeValue) {
-                failed = written.failure();
+                writes = written;
                 ctx.status.set(written.text());
             } else if (!written && step.check == RestoreStep::SystemValue) {
-                if (!failed) {
-                    failed = written.failure();
+                if (writes) {
+                    writes = written;
                 }
                 dots.stop();
                 ctx.status.set(written.text());
@@ -130,9 +132,9 @@ JobOutcome sendPlan(JobContext& ctx, const RestorePlan& plan, JobSteps& steps,
             steps.done();
             [[fallthrough]];
         case RestoreStep::EndOfLine:
-            if (failed) {
+            if (!writes) {
                 dots.stop();
-                return JobOutcome::failure(*failed); // the text shows already
+                return JobOutcome::failure(writes.failure()); // the text shows already
             }
             break;
         case RestoreStep::Finish: // a last line without its CR is still sent after it
@@ -155,8 +157,8 @@ JobOutcome sendAfter(JobContext& ctx, const QByteArray& ident, const BackupFileV
                      JobSteps& steps, std::optional<RestorePlan>& sent, RestoreProgress& progress,
                      const BeforeFirstWrite& beforeWrites)
 {
-    if (std::optional<JobOutcome> stop = stopIfCancelled(ctx, progress)) {
-        return *stop;
+    if (const Result<void> going = notCancelled(ctx, progress); !going) {
+        return failWith(ctx, going.failure());
     }
     sent.emplace(file, restoreModeFor(file.newFormat, NewUnit(ident)));
     if (beforeWrites) {

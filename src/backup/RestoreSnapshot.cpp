@@ -76,24 +76,23 @@ QString snapshotFailedText()
     return QStringLiteral("Error - could not back up the unit first - Restore cancelled");
 }
 
-JobResult<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
-                                       const SnapshotReads& reads, JobSteps& steps,
-                                       const QByteArray& ident)
+Result<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
+                                    const SnapshotReads& reads, JobSteps& steps,
+                                    const QByteArray& ident)
 {
     HistoryEntry entry;
     entry.kind = HistoryKind::BeforeRestore;
     entry.time = ctx.wallClock();
     const Result<QString> created = createEntryFolder(folder, entry.time);
     if (!created) {
-        return failWith(ctx, created.kind(), snapshotFailedText());
+        return Failure{created.kind(), snapshotFailedText()};
     }
     entry.path = *created;
     EntryUnderway underway(entry);
 
-    const auto failed = [&](FailureKind kind) {
-        return failWith(ctx, kind,
-                        kind == FailureKind::Cancelled ? restoreCancelledText(false, {})
-                                                       : snapshotFailedText());
+    const auto failed = [](FailureKind kind) {
+        return Failure{kind, kind == FailureKind::Cancelled ? restoreCancelledText(false, {})
+                                                            : snapshotFailedText()};
     };
     if (reads.system) {
         const JobOutcome system = BackupSystem(ctx, underway.path(), steps, {}, ident);
@@ -114,7 +113,7 @@ JobResult<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
     if (!underway.keep()) {
         return failed(FailureKind::DiskWrite);
     }
-    return {JobOutcome::success(QStringLiteral("Finished")), entry.name()};
+    return entry.name();
 }
 
 } // namespace zcv

@@ -29,11 +29,11 @@ QString snapshotFailedText();
 // (ident is its reply), into a new "before restore" entry in the history of folder (for a
 // history entry, of the backup folder it belongs to). Each read is a step of steps. When a read
 // fails or the entry cannot be saved, the entry is removed (or, where it cannot be, marked
-// incomplete) and the job fails with snapshotFailedText(), or, when the user stopped it, with
-// "Restore cancelled - nothing was written": the restore must then write nothing. Hands out
-// the entry's folder name once it is kept.
-JobResult<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
-                                       const SnapshotReads& reads, JobSteps& steps,
-                                       const QByteArray& ident);
+// incomplete) and it fails with snapshotFailedText(), or, when the user stopped it, with
+// "Restore cancelled - nothing was written", for the job to report: the restore must then write
+// nothing. Hands out the entry's folder name once it is kept.
+Result<QString> takeRestoreSnapshot(JobContext& ctx, const QString& folder,
+                                    const SnapshotReads& reads, JobSteps& steps,
+                                    const QByteArray& ident);
 
 } // namespace zcv

@@ -61,13 +61,49 @@ Identification identifyUnlessKnown(JobContext& ctx, const KnownIdent& known)
 
 // "Backup cancelled", once the user has asked the job to stop: checked before each read, so
 // that nothing goes out after the command in flight.
-std::optional<Failure> cancelled(JobContext& ctx, const QString& job)
+Result<void> notCancelled(JobContext& ctx, const QString& job)
 {
-    if (!ctx.cancelRequested()) {
-        return std::nullopt;
+    if (ctx.cancelRequested()) {
+        return Failure{FailureKind::Cancelled, QStringLiteral("%1 cancelled").arg(job)};
     }
-    return Failure{FailureKind::Cancelled, QStringLiteral("%1 cancelled").arg(job)};
+    return {};
 }
+
+// The unit identified and there, the sink told; nothing taken when it is not.
+Result<void> identified(JobContext& ctx, UnitReadSink& sink, JobSteps& reads, const QString& job,
+                        const KnownIdent& known, bool busyEndsTheRun)
+{
+    const Identification id = identifyUnlessKnown(ctx, known);
+    Result<void> there = notCancelled(ctx, job);
+    if (there) {
+        there = available(id, busyEndsTheRun, job);
+    }
+    if (!there) {
+        sink.abandon();
+        return there;
+    }
+    if (const Result<void> taken = sink.identified(id.reply); !taken) {
+        return taken;
+    }
+    reads.unitIdentified(id.reply);
+    return {};
+}
+
+// The status line's dots while the recipes are read, off however the read is left.
+class RecipeReadDots
+{
+public:
+    explicit RecipeReadDots(JobEvents& events) : events_(events)
+    {
+        events_.report(ProgressDots{true});
+    }
+    ~RecipeReadDots() { events_.report(ProgressDots{false}); }
+    RecipeReadDots(const RecipeReadDots&) = delete;
+    RecipeReadDots& operator=(const RecipeReadDots&) = delete;
+
+private:
+    JobEvents& events_;
+};
 
 } // namespace
 
@@ -85,49 +121,35 @@ JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& c
                     chosenRecipes > 0);
 }
 
-JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
-                                const QString& job, const KnownIdent& known)
+Result<void> readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
+                                  const QString& job, const KnownIdent& known)
 {
     const ParameterTables& t = parameterTables();
     if (const Result<void> prepared = sink.prepare(); !prepared) {
-        return failWith(ctx, prepared.failure());
+        return prepared;
     }
     reads.beginStage(QStringLiteral("System parameters"));
-    const Identification id = identifyUnlessKnown(ctx, known);
-    if (const auto stop = cancelled(ctx, job)) {
-        sink.abandon();
-        return failWith(ctx, *stop);
+    if (const Result<void> there = identified(ctx, sink, reads, job, known, false); !there) {
+        return there;
     }
-    if (const Result<void> there = available(id, false, job); !there) {
-        sink.abandon();
-        return failWith(ctx, there.failure());
-    }
-    if (const Result<void> taken = sink.identified(id.reply); !taken) {
-        return failWith(ctx, taken.failure());
-    }
-    reads.unitIdentified(id.reply);
 
     QList<QByteArray> values;
-    std::optional<JobOutcome> failed;
+    Result<void> read = {};
     const int first = ParameterTables::FirstSystemParameter;
     const int last = first + t.SystemParamCount - 1;
-    for (int p = first; p <= last; ++p) {
-        if (const auto stop = cancelled(ctx, job)) {
-            failed = failWith(ctx, *stop);
-            break;
-        }
+    for (int p = first; p <= last && (read = notCancelled(ctx, job)); ++p) {
         ctx.status.set(QStringLiteral("Parameter %1").arg(p));
         const QString failure =
             QStringLiteral("Error - parameter %1 - %2 cancelled").arg(p).arg(job);
         QByteArray value;
-        const Result<Read> read =
+        const Result<Read> got =
             readParameter(ctx, commands::readSystemParameter(p), failure, value);
         reads.done();
-        if (!read) {
-            failed = failWith(ctx, read.failure());
+        if (!got) {
+            read = got.failure();
             break;
         }
-        if (*read == Read::NoFurtherParameter) {
+        if (*got == Read::NoFurtherParameter) {
             reads.skip(last - p);
             break;
         }
@@ -135,46 +157,25 @@ JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& r
     }
     // Also after a failure: the sink keeps what was read so far.
     if (const Result<void> kept = sink.systemValues(values); !kept) {
-        return failWith(ctx, kept.failure());
+        return kept;
     }
-    if (failed) {
-        return *failed;
-    }
-    return succeedWith(ctx, QStringLiteral("Finished"));
+    return read;
 }
 
-JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
-                       qint16 recipeLimit, JobSteps& reads, const QString& job,
-                       const KnownIdent& known)
+Result<void> readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
+                         qint16 recipeLimit, JobSteps& reads, const QString& job,
+                         const KnownIdent& known)
 {
     const ParameterTables& t = parameterTables();
-    // The dots run from the start of the run until just before its last text.
-    ctx.events.report(ProgressDots{true});
-    const auto fail = [&](const Failure& failure) {
-        ctx.events.report(ProgressDots{false});
-        return failWith(ctx, failure);
-    };
-    const auto finish = [&] {
-        ctx.events.report(ProgressDots{false});
-        return succeedWith(ctx, QStringLiteral("Finished"));
-    };
+    // The dots run from the start of the read until just before its last text.
+    const RecipeReadDots dots(ctx.events);
     if (const Result<void> prepared = sink.prepare(); !prepared) {
-        return fail(prepared.failure());
+        return prepared;
     }
     reads.beginStage(QStringLiteral("Recipes"));
-    const Identification id = identifyUnlessKnown(ctx, known);
-    if (const auto stop = cancelled(ctx, job)) {
-        sink.abandon();
-        return fail(*stop);
+    if (const Result<void> there = identified(ctx, sink, reads, job, known, true); !there) {
+        return there;
     }
-    if (const Result<void> there = available(id, true, job); !there) {
-        sink.abandon();
-        return fail(there.failure());
-    }
-    if (const Result<void> taken = sink.identified(id.reply); !taken) {
-        return fail(taken.failure());
-    }
-    reads.unitIdentified(id.reply);
 
     for (int r = 1; r <= recipeLimit; ++r) {
         ctx.clock().pumpEvents();
@@ -184,8 +185,8 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
         }
         QList<QByteArray> values;
         for (int i = 0; i < t.RecipeParamCount; ++i) {
-            if (const auto stop = cancelled(ctx, job)) {
-                return fail(*stop);
+            if (const Result<void> going = notCancelled(ctx, job); !going) {
+                return going;
             }
             const int p = t.RecipeParamNumbers[i];
             const QString failure = QStringLiteral("Error - recipe %1 parameter %2 - %3 cancelled")
@@ -197,7 +198,7 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
                 readParameter(ctx, commands::readRecipeParameter(r, p), failure, value);
             reads.done();
             if (!read) {
-                return fail(read.failure());
+                return read.failure();
             }
             if (*read == Read::NoFurtherParameter) {
                 reads.skip(t.RecipeParamCount - 1 - i);
@@ -207,16 +208,21 @@ JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& 
                 // The unit has no recipe r, nor any after it: the run is complete.
                 reads.finish();
                 ctx.status.set(QStringLiteral("%1 completed").arg(job));
-                return finish();
+                return {};
             }
             values.append(value);
         }
         if (const Result<void> kept = sink.recipeValues(r, values); !kept) {
-            return fail(kept.failure());
+            return kept;
         }
     }
     reads.finish();
-    return finish();
+    return {};
+}
+
+JobOutcome reportRead(JobContext& ctx, const Result<void>& read)
+{
+    return read ? succeedWith(ctx, QStringLiteral("Finished")) : failWith(ctx, read.failure());
 }
 
 } // namespace zcv

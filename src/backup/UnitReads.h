@@ -43,16 +43,21 @@ JobSteps plannedReads(JobEvents& events, bool recipesOnly, const RecipeChoice& c
 // own and goes on from that reply.
 using KnownIdent = std::optional<QByteArray>;
 
-// The backup's system run: identifies the unit and reads the system parameters 101 to 146 into
-// the sink. job names the run in its failure texts ("Backup" gives "Error - parameter 120 -
-// Backup cancelled"). Each read is a step of reads.
-JobOutcome readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
-                                const QString& job, const KnownIdent& known = std::nullopt);
+// The unit's system parameters: identifies the unit and reads the parameters 101 to 146 into
+// the sink, writing "Parameter N" as it goes. job names the run in its failure texts ("Backup"
+// gives "Error - parameter 120 - Backup cancelled"). Each read is a step of reads. What it read
+// is the sink's; the failure that ended it is the caller's to report (reportRead).
+Result<void> readSystemParameters(JobContext& ctx, UnitReadSink& sink, JobSteps& reads,
+                                  const QString& job, const KnownIdent& known = std::nullopt);
 
-// The backup's recipe run: identifies the unit and reads the chosen recipes, up to recipeLimit,
-// into the sink.
-JobOutcome readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
-                       qint16 recipeLimit, JobSteps& reads, const QString& job,
-                       const KnownIdent& known = std::nullopt);
+// The unit's recipes: identifies the unit and reads the chosen recipes, up to recipeLimit, into
+// the sink, writing "Recipe N" as it goes, with the status line's dots from its start until it
+// ends.
+Result<void> readRecipes(JobContext& ctx, UnitReadSink& sink, const RecipeChoice& chosen,
+                         qint16 recipeLimit, JobSteps& reads, const QString& job,
+                         const KnownIdent& known = std::nullopt);
+
+// A read's last word, as the backup's runs end: "Finished", or the failure's text.
+JobOutcome reportRead(JobContext& ctx, const Result<void>& read);
 
 } // namespace zcv
