@@ -304,10 +304,7 @@ Result<void> LineSession::probeOn(Line& line, int n)
     settings.device = line.link.deviceFor(n);
     settings.lineSettings = QStringLiteral("9600,N,8,1");
     settings.probe = true;
-    const bool opened = port.open(settings);
-    const Result<void> found =
-        opened ? Result<void>()
-               : Failure{FailureKind::PortFailed, port.errorString(), port.openFailure()};
+    const Result<void> found = port.open(settings);
     // Free for the next line that opens the device.
     port.close();
     return found;

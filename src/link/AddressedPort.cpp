@@ -2,7 +2,7 @@
 
 namespace zcv {
 
-bool AddressedPort::open(const PortSettings& settings)
+Result<void> AddressedPort::open(const PortSettings& settings)
 {
     SerialPort* next =
         NetworkAddress::isNetwork(settings.device) ? static_cast<SerialPort*>(&network_) : &serial_;

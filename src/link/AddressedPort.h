@@ -12,12 +12,11 @@ class AddressedPort final : public SerialPort
 public:
     explicit AddressedPort(Clock& clock) : network_(clock) {}
 
-    bool open(const PortSettings& settings) override;
+    Result<void> open(const PortSettings& settings) override;
     void close() override { current_->close(); }
     bool isOpen() const override { return current_->isOpen(); }
     PortSettings settings() const override { return current_->settings(); }
     QString errorString() const override { return current_->errorString(); }
-    OpenFailure openFailure() const override { return current_->openFailure(); }
 
     void clearOutput() override { current_->clearOutput(); }
     void clearInput() override { current_->clearInput(); }

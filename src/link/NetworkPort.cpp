@@ -114,7 +114,15 @@ void NetworkPort::disconnectNow()
     socket_.abort();
 }
 
-bool NetworkPort::open(const PortSettings& settings)
+Result<void> NetworkPort::open(const PortSettings& settings)
+{
+    if (!openConnection(settings)) {
+        return Failure{FailureKind::PortFailed, error_, failure_};
+    }
+    return {};
+}
+
+bool NetworkPort::openConnection(const PortSettings& settings)
 {
     close();
     settings_ = settings;

@@ -26,12 +26,11 @@ public:
     explicit NetworkPort(Clock& clock);
     ~NetworkPort() override;
 
-    bool open(const PortSettings& settings) override;
+    Result<void> open(const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override { return protocol_.lineOpen(); }
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
-    OpenFailure openFailure() const override { return failure_; }
 
     void clearOutput() override;
     void clearInput() override;
@@ -63,6 +62,8 @@ private:
     void noteIf(const QString& text);
     void ackAtOnce();
     bool failOpen(OpenFailure::Kind kind, const QString& text);
+    // The open itself; false with error_ and failure_ saying why.
+    bool openConnection(const PortSettings& settings);
     void lose(const QString& why);
 
     Clock& clock_;

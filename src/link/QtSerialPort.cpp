@@ -31,7 +31,7 @@ QtSerialPort::~QtSerialPort()
     close();
 }
 
-bool QtSerialPort::open(const PortSettings& settings)
+Result<void> QtSerialPort::open(const PortSettings& settings)
 {
     close();
     inputHeld_ = false;
@@ -46,13 +46,14 @@ bool QtSerialPort::open(const PortSettings& settings)
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.setReadBufferSize(settings.inputBufferSize > 0 ? settings.inputBufferSize : 0);
     if (!port_.open(QIODevice::ReadWrite)) {
-        error_ = QStringLiteral("cannot open %1: %2").arg(settings.device, port_.errorString());
-        failure_ = diagnoseOpenFailure(settings.device, port_.error(), port_.errorString());
-        return false;
+        return Failure{
+            FailureKind::PortFailed,
+            QStringLiteral("cannot open %1: %2").arg(settings.device, port_.errorString()),
+            diagnoseOpenFailure(settings.device, port_.error(), port_.errorString())};
     }
     // Nothing more: the probe at start-up opens and closes every port, and the link empties
     // the buffers of the port it keeps open.
-    return true;
+    return {};
 }
 
 void QtSerialPort::close()

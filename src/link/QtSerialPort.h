@@ -14,12 +14,11 @@ public:
     QtSerialPort();
     ~QtSerialPort() override;
 
-    bool open(const PortSettings& settings) override;
+    Result<void> open(const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override;
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
-    OpenFailure openFailure() const override { return failure_; }
 
     void clearOutput() override;
     void clearInput() override;
@@ -39,7 +38,6 @@ private:
     QSerialPort port_;
     PortSettings settings_;
     QString error_;
-    OpenFailure failure_;
     bool inputHeld_ = false;
 };
 

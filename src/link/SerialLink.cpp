@@ -20,8 +20,8 @@ Result<void> SerialLink::OpenComPort(qint32 baud, qint16 inputLength, const QStr
     settings.inputLength = inputLength;
     // Kept as a 16-bit count, as the port control stores it.
     settings.inputBufferSize = qint16(inputBufferSize);
-    if (!port_.open(settings)) {
-        return Failure{FailureKind::PortFailed, port_.errorString(), port_.openFailure()};
+    if (const Result<void> opened = port_.open(settings); !opened) {
+        return opened;
     }
     port_.clearOutput();
     port_.clearInput();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenFailure.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,20 +34,16 @@ class SerialPort
 public:
     virtual ~SerialPort() = default;
 
-    // Opens the device with the settings; on failure returns false and says why in
-    // errorString(). Opening an open port closes it first.
-    virtual bool open(const PortSettings& settings) = 0;
+    // Opens the device with the settings. A failure (PortFailed) says why in its text and
+    // carries what the device told (its port: whose the device is, what the system said).
+    // Opening an open port closes it first.
+    virtual Result<void> open(const PortSettings& settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual PortSettings settings() const = 0;
+    // Why the port stopped working since it opened: a write it refused, a device that went
+    // away, a server that ended the connection.
     virtual QString errorString() const = 0;
-    // Why the last open failed. A port that cannot tell says Other with its error text.
-    virtual OpenFailure openFailure() const
-    {
-        OpenFailure failure;
-        failure.systemText = errorString();
-        return failure;
-    }
 
     virtual void clearOutput() = 0;
     virtual void clearInput() = 0;

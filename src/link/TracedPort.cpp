@@ -68,20 +68,21 @@ void TracedPort::setTrace(std::unique_ptr<WireTrace> trace)
     }
 }
 
-bool TracedPort::open(const PortSettings& settings)
+Result<void> TracedPort::open(const PortSettings& settings)
 {
     if (!trace_) {
         return inner_.open(settings);
     }
     // Opening an open port closes it first.
     close();
-    const bool opened = inner_.open(settings);
-    wasOpen_ = opened;
+    const Result<void> opened = inner_.open(settings);
+    wasOpen_ = opened.ok();
     const QString what = QStringLiteral("open ") + describe(settings);
     if (opened) {
         trace_->event(trace_->nowUs(), what);
     } else {
-        const OpenFailure failure = inner_.openFailure();
+        const OpenFailure failure =
+            opened.failure().port.value_or(OpenFailure{OpenFailure::Other, opened.text()});
         trace_->event(trace_->nowUs(), QStringLiteral("%1 failed: %2: %3")
                                            .arg(what, kindText(failure.kind), failure.systemText));
     }

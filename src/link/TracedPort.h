@@ -32,12 +32,11 @@ public:
     qint64 bytesWritten() const { return bytesWritten_; }
     qint64 bytesRead() const { return bytesRead_; }
 
-    bool open(const PortSettings& settings) override;
+    Result<void> open(const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override { return inner_.isOpen(); }
     PortSettings settings() const override { return inner_.settings(); }
     QString errorString() const override { return inner_.errorString(); }
-    OpenFailure openFailure() const override { return inner_.openFailure(); }
 
     void clearOutput() override;
     void clearInput() override;

@@ -171,9 +171,11 @@ void TestNetworkPort::serverThatWillNotEndsTheOpen()
     EventLoopClock clock;
     NetworkPort port(clock);
 
-    QVERIFY(!port.open(settingsFor(server.address())));
-    QCOMPARE(port.openFailure().systemText, error);
-    QCOMPARE(port.errorString(), QStringLiteral("cannot open %1: %2").arg(server.address(), error));
+    const Result<void> opened = port.open(settingsFor(server.address()));
+    QVERIFY(!opened);
+    QCOMPARE(opened.kind(), FailureKind::PortFailed);
+    QCOMPARE(opened.failure().port->systemText, error);
+    QCOMPARE(opened.text(), QStringLiteral("cannot open %1: %2").arg(server.address(), error));
     QVERIFY(!port.isOpen());
 }
 

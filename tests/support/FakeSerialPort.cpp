@@ -62,27 +62,25 @@ void FakeSerialPort::waitWhileHeld(const QString& device, const Clock& line)
     }
 }
 
-FakeSerialPort::ProbeOutcome FakeSerialPort::probe(const PortSettings& settings)
+Result<void> FakeSerialPort::probe(const PortSettings& settings)
 {
     const std::lock_guard lock(openMutex_);
     opens_.append(settings);
     if (const auto it = openFailures_.constFind(settings.device); it != openFailures_.cend()) {
-        return {false, QStringLiteral("cannot open %1: %2").arg(settings.device, it->systemText),
-                *it};
+        return Failure{FailureKind::PortFailed,
+                       QStringLiteral("cannot open %1: %2").arg(settings.device, it->systemText),
+                       *it};
     }
-    return {true, {}, {}};
+    return {};
 }
 
-bool FakeSerialPort::open(const PortSettings& settings)
+Result<void> FakeSerialPort::open(const PortSettings& settings)
 {
-    const ProbeOutcome outcome = probe(settings);
+    const Result<void> opened = probe(settings);
     settings_ = settings;
-    open_ = outcome.opened;
-    error_ = outcome.error;
-    if (!outcome.opened) {
-        failure_ = outcome.failure;
-    }
-    return outcome.opened;
+    open_ = opened.ok();
+    error_ = opened ? QString() : opened.text();
+    return opened;
 }
 
 qint64 FakeSerialPort::charTimeUs() const

@@ -62,20 +62,13 @@ public:
     // Whether a probe of the device would open, and if not why, leaving the port as it is: a
     // probe runs on a line of its own, beside the line that holds this port. Counted among
     // opens(). Safe from any thread.
-    struct ProbeOutcome
-    {
-        bool opened = false;
-        QString error;
-        OpenFailure failure;
-    };
-    ProbeOutcome probe(const PortSettings& settings);
+    Result<void> probe(const PortSettings& settings);
 
-    bool open(const PortSettings& settings) override;
+    Result<void> open(const PortSettings& settings) override;
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     PortSettings settings() const override { return settings_; }
     QString errorString() const override { return error_; }
-    OpenFailure openFailure() const override { return failure_; }
     void clearOutput() override { ++outputClears_; }
     void clearInput() override;
     bool write(const QByteArray& bytes) override;
@@ -117,7 +110,6 @@ private:
     bool failWrites_ = false;
     QString error_;
     QMap<QString, OpenFailure> openFailures_;
-    OpenFailure failure_;
     std::deque<Pending> input_;
     qint64 lineFreeUs_ = 0;
     QByteArray written_;

@@ -31,38 +31,34 @@ public:
           clock_(clock), line_(QThread::currentThread())
     {}
 
-    bool open(const PortSettings& settings) override
+    Result<void> open(const PortSettings& settings) override
     {
         note();
         if (fake_) {
             fake_->waitWhileHeld(settings.device, clock_);
         }
-        probed_.reset();
-        if (fake_ && settings.probe) {
-            probed_ = fake_->probe(settings);
-            probeOpen_ = probed_->opened;
-            return probed_->opened;
+        probing_ = fake_ && settings.probe;
+        if (probing_) {
+            const Result<void> probed = fake_->probe(settings);
+            probeOpen_ = probed.ok();
+            return probed;
         }
         return inner_.open(settings);
     }
     void close() override
     {
         note();
-        if (probed_) {
+        if (probing_) {
             probeOpen_ = false;
             return;
         }
         inner_.close();
     }
-    bool isOpen() const override { return note(), probed_ ? probeOpen_ : inner_.isOpen(); }
+    bool isOpen() const override { return note(), probing_ ? probeOpen_ : inner_.isOpen(); }
     PortSettings settings() const override { return note(), inner_.settings(); }
     QString errorString() const override
     {
-        return note(), probed_ ? probed_->error : inner_.errorString();
-    }
-    OpenFailure openFailure() const override
-    {
-        return note(), probed_ ? probed_->failure : inner_.openFailure();
+        return note(), probing_ ? QString() : inner_.errorString();
     }
     void clearOutput() override
     {
@@ -108,7 +104,7 @@ private:
     PortThreads* threads_;
     const Clock& clock_;
     QThread* line_;
-    std::optional<FakeSerialPort::ProbeOutcome> probed_; // the last open was a probe's
+    bool probing_ = false; // the last open was a probe's
     bool probeOpen_ = false;
 };
 
