@@ -72,6 +72,11 @@ std::optional<QString> UnitRun::openPort(JobContext& ctx)
     if (opened) {
         return std::nullopt;
     }
+    if (ctx.clock().shuttingDown()) {
+        // The program ends (Ctrl+C): a network port gives its open up, and the job ends as at
+        // any other wait, not as a port that failed.
+        throw JobInterrupted();
+    }
     portFailed_ = true;
     const OpenFailure failure =
         opened.failure().port.value_or(OpenFailure{OpenFailure::Other, opened.text()});

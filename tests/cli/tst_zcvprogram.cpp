@@ -7,9 +7,12 @@
 #include "ZcvProgram.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace zcv::test;
 
@@ -44,6 +47,7 @@ private slots:
     void portsOpensTheSimulatorMappedToCom1();
     void portsWithoutSettingsFileCreatesNone();
     void portsTriesSilentServersAtOnce();
+    void ctrlCEndsAnOpenThatWaits();
     void assignMapsADeviceKeepingTheRest();
     void assignOfNothingChangesNothing();
     void globalOptionsComeBeforeTheCommand();
@@ -113,6 +117,26 @@ void TestZcvProgram::portsTriesSilentServersAtOnce()
     // All ten were held at once: none of the probes waited for another.
     QVERIFY(QTest::qWaitFor([&] { return servers.connected() == 0; }));
     QCOMPARE(servers.mostBeforeAClose(), 10);
+}
+
+void TestZcvProgram::ctrlCEndsAnOpenThatWaits()
+{
+    // A job opens its port as its first step: Ctrl+C while a device server keeps the open
+    // waiting ends zcv as during the job.
+    const SilentServers server(1);
+    QTemporaryDir dir;
+    ProgramRun zcv(zcvProgram(), {"backup", "--port",
+                                  QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.ports()[0]),
+                                  "--dir", dir.filePath("b")});
+    QVERIFY(zcv.start());
+    QVERIFY(zcv.waitFor([&] { return server.connected() == 1; }, "the connection"));
+    zcv.sendSignal(SIGINT);
+    QVERIFY(zcv.finish());
+    const Run r = zcv.take();
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("zcv: interrupted\n"));
+    QCOMPARE(r.out, QString());
+    QVERIFY(!QFileInfo::exists(dir.filePath("b/System.ZC5")));
 }
 
 void TestZcvProgram::assignMapsADeviceKeepingTheRest()
