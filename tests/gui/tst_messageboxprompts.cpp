@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,8 +20,8 @@ using namespace zcv::gui;
 
 namespace {
 
-// Runs act on the modal dialog as soon as it is up. Whatever dialog is still up a few seconds
-// later is rejected, so that a test fails instead of hanging.
+// Runs act on the modal dialog as soon as it is up. Should act leave that dialog up, it is
+// rejected a few seconds later, so that a test fails instead of hanging; no other dialog is.
 void whenModal(std::function<void(QWidget*)> act)
 {
     auto* poll = new QTimer(qApp); // deleted with the application at the latest
@@ -28,21 +29,16 @@ void whenModal(std::function<void(QWidget*)> act)
         if (QWidget* dialog = QApplication::activeModalWidget()) {
             poll->stop();
             poll->deleteLater();
+            const QPointer<QDialog> acted = qobject_cast<QDialog*>(dialog);
             act(dialog);
+            QTimer::singleShot(3000, qApp, [acted] {
+                if (acted && acted->isVisible()) {
+                    acted->reject();
+                }
+            });
         }
     });
     poll->start(10);
-
-    auto* safety = new QTimer(qApp);
-    QObject::connect(safety, &QTimer::timeout, [safety] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->reject();
-        } else {
-            safety->stop();
-            safety->deleteLater();
-        }
-    });
-    safety->start(3000);
 }
 
 // The folder a file dialog opened in. The dialog then takes answer, or is cancelled when answer
