@@ -6,7 +6,8 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
-#include <windows.h>
+// CREATE_NO_WINDOW of <windows.h>, whose macros would reach the other files of a unity batch.
+constexpr unsigned long GitCreateNoWindow = 0x08000000;
 #endif
 
 namespace zcv {
@@ -62,7 +63,7 @@ void GitCommand::run(const QStringList& arguments, std::function<void(const GitO
 #ifdef Q_OS_WIN
     // No console window flashing up beside the window for each command.
     process->setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
+        [](QProcess::CreateProcessArguments* args) { args->flags |= GitCreateNoWindow; });
 #endif
     connect(process, &QProcess::finished, this,
             [this, process](int exitCode, QProcess::ExitStatus status) {
