@@ -16,21 +16,21 @@ Failure storeRefused(const QString& why)
     return {FailureKind::Usage, why};
 }
 
-bool hasControlCharacter(const QString& text)
+bool storeHasControlCharacter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 // The scheme of "scheme://...", as git reads one; empty for anything else.
-QString urlScheme(const QString& remote)
+QString storeUrlScheme(const QString& remote)
 {
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
     return scheme.match(remote).captured(1);
 }
 
 // "D:/..." or "D:\...": a path on Windows, where git takes it as one; elsewhere a host "D".
-bool hasDriveLetter(const QString& remote)
+bool storeHasDriveLetter(const QString& remote)
 {
 #ifdef Q_OS_WIN
     return remote.size() >= 2 && remote[0].isLetter() && remote[1] == u':' &&
@@ -42,14 +42,14 @@ bool hasDriveLetter(const QString& remote)
 }
 
 // The user part of "scheme://user[:password]@host..." with where it stands, or nothing.
-struct UserPart
+struct StoreUserPart
 {
     qsizetype start = -1; // after "://"
     qsizetype size = 0;   // up to the "@"
 };
-UserPart userPartOf(const QString& url)
+StoreUserPart storeUserPartOf(const QString& url)
 {
-    const QString scheme = urlScheme(url);
+    const QString scheme = storeUrlScheme(url);
     if (scheme.isEmpty()) {
         return {};
     }
@@ -64,7 +64,7 @@ UserPart userPartOf(const QString& url)
 }
 
 // A user part as it may be shown: "user:***", or "***" for an https address's lone user.
-QString maskedUserPart(const QString& scheme, const QString& userPart)
+QString storeMaskedUserPart(const QString& scheme, const QString& userPart)
 {
     const qsizetype colon = userPart.indexOf(u':');
     if (colon >= 0) {
@@ -76,9 +76,9 @@ QString maskedUserPart(const QString& scheme, const QString& userPart)
 
 // The secrets of remote's user part, as written and decoded: its password, or the lone user of
 // an https address.
-QStringList secretsOf(const QString& remote)
+QStringList storeSecretsOf(const QString& remote)
 {
-    const UserPart part = userPartOf(remote);
+    const StoreUserPart part = storeUserPartOf(remote);
     if (part.start < 0) {
         return {};
     }
@@ -87,7 +87,7 @@ QStringList secretsOf(const QString& remote)
     QString secret;
     if (colon >= 0) {
         secret = userPart.mid(colon + 1);
-    } else if (maskedUserPart(urlScheme(remote), userPart) != userPart) {
+    } else if (storeMaskedUserPart(storeUrlScheme(remote), userPart) != userPart) {
         secret = userPart;
     }
     if (secret.isEmpty()) {
@@ -136,7 +136,7 @@ Result<void> checkBranchName(const QString& name)
     if (name == u"HEAD" || name == u"@") {
         return refused(QStringLiteral("git keeps \"%1\" for itself").arg(name));
     }
-    if (hasControlCharacter(name)) {
+    if (storeHasControlCharacter(name)) {
         return refused(QStringLiteral("it holds a control character"));
     }
     for (const QChar c : QStringLiteral(" ~^:?*[\\")) {
@@ -171,7 +171,7 @@ bool isPathRemote(const QString& remote)
 {
     const qsizetype colon = remote.indexOf(u':');
     const qsizetype slash = remote.indexOf(u'/');
-    return colon < 0 || (slash >= 0 && slash < colon) || hasDriveLetter(remote);
+    return colon < 0 || (slash >= 0 && slash < colon) || storeHasDriveLetter(remote);
 }
 
 Result<void> checkRemote(const QString& remote)
@@ -183,7 +183,7 @@ Result<void> checkRemote(const QString& remote)
     if (remote.startsWith(u'-')) {
         return storeRefused(QStringLiteral("Remote must not begin with \"-\""));
     }
-    if (hasControlCharacter(remote)) {
+    if (storeHasControlCharacter(remote)) {
         return storeRefused(QStringLiteral("Remote holds a control character"));
     }
     // git hands "helper::address" to a program of that name; "ext::" runs a command.
@@ -192,7 +192,7 @@ Result<void> checkRemote(const QString& remote)
         return storeRefused(QStringLiteral("Remote \"%1\" names a remote helper: %2")
                                 .arg(remote, StoreRemoteForms));
     }
-    const QString scheme = urlScheme(remote);
+    const QString scheme = storeUrlScheme(remote);
     QString host;
     if (!scheme.isEmpty()) {
         static const QStringList taken = {QStringLiteral("ssh"), QStringLiteral("https"),
@@ -202,7 +202,7 @@ Result<void> checkRemote(const QString& remote)
                                                "take: %2")
                                     .arg(maskedRemote(remote), StoreRemoteForms));
         }
-        const UserPart part = userPartOf(remote);
+        const StoreUserPart part = storeUserPartOf(remote);
         const qsizetype start = part.start >= 0 ? part.start + part.size + 1 : scheme.size() + 3;
         host = remote.mid(start).section(u'/', 0, 0);
         if (host.isEmpty() && scheme != u"file") {
@@ -229,7 +229,7 @@ Result<GitIdentity> readAuthor(const QString& text)
 {
     static const QRegularExpression author(QStringLiteral("^([^<>]*[^<>\\s])\\s*<([^<>\\s]+)>$"));
     const QRegularExpressionMatch match = author.match(text);
-    if (!match.hasMatch() || hasControlCharacter(text)) {
+    if (!match.hasMatch() || storeHasControlCharacter(text)) {
         return storeRefused(QStringLiteral("Author must be written as Name <email>"));
     }
     return GitIdentity{match.captured(1), match.captured(2)};
@@ -272,19 +272,20 @@ Result<void> checkStoreFolder(const QString& folder, const QString& root)
 
 QString maskedRemote(const QString& remote)
 {
-    const UserPart part = userPartOf(remote);
+    const StoreUserPart part = storeUserPartOf(remote);
     if (part.start < 0) {
         return remote;
     }
     QString masked = remote;
-    return masked.replace(part.start, part.size,
-                          maskedUserPart(urlScheme(remote), remote.mid(part.start, part.size)));
+    return masked.replace(
+        part.start, part.size,
+        storeMaskedUserPart(storeUrlScheme(remote), remote.mid(part.start, part.size)));
 }
 
 QString maskedSecrets(const QString& text, const QString& remote)
 {
     QString masked = text;
-    for (const QString& secret : secretsOf(remote)) {
+    for (const QString& secret : storeSecretsOf(remote)) {
         masked.replace(secret, QStringLiteral("***"));
     }
     // Any address in git's words, also one that a server redirected to.

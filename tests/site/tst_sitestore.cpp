@@ -131,6 +131,12 @@ private slots:
         for (const QString& path : paths) {
             QCOMPARE(objectOf(s.remote(), "plant-north:" + path), blobOfFile(s.file(path)));
         }
+        QCOMPARE(readFile(s.file(".gitignore")),
+                 QByteArray("# Written by zcv site: only each unit's Recipes.ZC5 and System.ZC5 "
+                            "are kept here.\n# The history, the locks, journals and work files, "
+                            "the site log and the run\n# summaries stay out.\n*\n!*/\n"
+                            "!/.gitignore\n!/.gitattributes\n!Recipes.ZC5\n!System.ZC5\n"
+                            "History/\n"));
         QCOMPARE(readFile(s.file(".gitattributes")),
                  QByteArray("# Written by zcv site: every byte of a backup as the unit's backup "
                             "wrote it, in every\n# clone; no line-end conversion.\n* -text\n"));
