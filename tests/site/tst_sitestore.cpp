@@ -289,6 +289,27 @@ private slots:
         QCOMPARE(objectOf(later, "plant-north"), down->commit);
     }
 
+    // Someone else moved the branch on the server: the push is refused there, nothing is forced.
+    void aBranchMovedOnTheServerIsNotOverwritten()
+    {
+        StoreBench s;
+        const std::optional<SiteStoreResult> first = s.run();
+        QVERIFY2(first && first->succeeded(), qPrintable(whyNot(first)));
+        const Run other =
+            gitOn(s.remote(), {"-c", "user.name=Other", "-c", "user.email=o@x", "commit-tree",
+                               "plant-north^{tree}", "-p", "plant-north", "-m", "elsewhere"});
+        const QString elsewhere = other.out.trimmed();
+        QCOMPARE(gitOn(s.remote(), {"update-ref", "refs/heads/plant-north", elsewhere}).exitCode,
+                 0);
+        s.changeValue("Fine");
+        const std::optional<SiteStoreResult> next = s.run();
+        QVERIFY(next);
+        QVERIFY2(next->reason.startsWith("push failed: ") && next->reason.contains("[rejected]"),
+                 qPrintable(next->reason));
+        QCOMPARE(objectOf(s.remote(), "plant-north"), elsewhere);
+        QCOMPARE(objectOf(s.gitDir(), "plant-north"), next->commit);
+    }
+
     void withoutGitTheUnitsAreBackedUpAndTheStoreFails()
     {
         StoreBench s;
