@@ -125,6 +125,7 @@ void SiteStore::begin(SiteRun& run, std::function<void()> done)
     settings_ = run.site().store;
     root_ = run.options().root;
     result_.reset();
+    pushTooLong_ = false;
     working_ = {};
     working_.branch = settings_.branch;
     working_.remote = maskedRemote(settings_.remote);
