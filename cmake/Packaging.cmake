@@ -164,6 +164,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # adduser: the maintainer scripts make the site backup's user with it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+# git: the engine of a site's store (Store=git); without it the backups run and the store fails.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS git)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZCV_PACKAGE_DIR}/postinst ${ZCV_PACKAGE_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

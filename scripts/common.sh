@@ -12,9 +12,10 @@ JOBS=${JOBS:-$(nproc)}
 # What the build and the tests need on Debian 12. libgl-dev: Qt's Gui package asks for the
 # OpenGL headers at configure time. fonts-liberation2: metric twins of the window's Arial.
 # ninja-build and lld: a quicker build and link than make and the default linker.
-# ser2net: the device server in front of zcv-sim in the tests of network ports.
+# ser2net: the device server in front of zcv-sim in the tests of network ports. git: a site's
+# store, and the server of its tests (git daemon).
 BUILD_PACKAGES=(g++ make cmake ninja-build lld qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-                libgl-dev fonts-liberation2 ser2net)
+                libgl-dev fonts-liberation2 ser2net git)
 # What the window needs on a desktop: the X11/Wayland platform plugins.
 DEMO_PACKAGES=(qt6-qpa-plugins)
 

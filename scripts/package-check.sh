@@ -6,8 +6,8 @@
 # checks that the choice is kept in that user's configuration folder and that a job runs on
 # it. Then the nightly site backup: its systemd units where they belong, each verified, their
 # exposure figure, the user zcv-site the maintainer scripts made, and the service's own command
-# line, as its unit gives it, run as that user against zcv-sim with a temporary state folder;
-# a COM number refused there. Last it removes and purges the package, which must keep the site
+# line, as its unit gives it, run as that user against zcv-sim with a temporary state folder and
+# a store that pushes to a local bare repository; a COM number refused there. Last it removes and purges the package, which must keep the site
 # backups and their user. Not part of the test suite: it changes the system.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
@@ -17,7 +17,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "package-check.sh installs the package system-wide: run it as root." >&2
     exit 1
 fi
-ensure_packages lintian help2man desktop-file-utils appstream man-db systemd adduser
+# git: the store of the service's site (the package only recommends it).
+ensure_packages lintian help2man desktop-file-utils appstream man-db systemd adduser git
 
 PACKAGE=zeltocontrolvutility
 USER_ID=65534 # nobody
@@ -209,8 +210,11 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -e "$SITE_WORK/ttyUnit1" ] || fail "zcv-sim made no device: $(cat "$WORK/site-sim.log")"
-printf '[Site]\nName=%s\n\n[Unit 1]\nPort=%s\n' "$CHECK_SITE" "$SITE_WORK/ttyUnit1" \
-    >"$SITES/$CHECK_SITE.ini"
+# The store's server: a bare repository of the service's user.
+SERVER=$SITE_WORK/plants.git
+as_site_user git init --quiet --bare -- "$SERVER"
+printf '[Site]\nName=%s\nStore=git\nRemote=%s\n\n[Unit 1]\nPort=%s\n' "$CHECK_SITE" "$SERVER" \
+    "$SITE_WORK/ttyUnit1" >"$SITES/$CHECK_SITE.ini"
 exec_start=$(sed -n 's/^ExecStart=//p' "$UNIT_DIR/zcv-site-backup@.service")
 exec_start=${exec_start//%I/$CHECK_SITE}
 exec_start=${exec_start//%i/$instance}
@@ -223,6 +227,15 @@ for file in "Unit 1/System.ZC5" "Unit 1/Recipes.ZC5" last-run.json site-log.csv;
     [ -f "$STATE/$file" ] || fail "no $file in the state folder"
 done
 grep -q '"exitStatus": 0' "$STATE/last-run.json" || fail "last-run.json: $(cat "$STATE/last-run.json")"
+grep -q '"pushed": true' "$STATE/last-run.json" || fail "not pushed: $(cat "$STATE/last-run.json")"
+# The branch made from the site's name, one commit holding the pair as the state folder does.
+subjects=$(as_site_user git --git-dir="$SERVER" log --format=%s package-check --)
+[ "$subjects" = "Package Check: Unit 1 (first backup)" ] || fail "the server's branch: $subjects"
+for file in "Unit 1/System.ZC5" "Unit 1/Recipes.ZC5"; do
+    [ "$(as_site_user git --git-dir="$SERVER" rev-parse "package-check:$file")" = \
+        "$(as_site_user git hash-object -- "$STATE/$file")" ] || fail "$file differs on the server"
+done
+echo "committed and pushed to $SERVER: $subjects"
 [ "$(stat -c %U:%G "$STATE/Unit 1/Recipes.ZC5")" = zcv-site:zcv-site ] ||
     fail "the backup is not zcv-site's"
 echo "backed up into $STATE, with last-run.json and site-log.csv"

@@ -2,8 +2,8 @@
 
 #include "Subcommand.h"
 #include "SubcommandParser.h"
-#include "TextTable.h"
 
+#include "app/TextTable.h"
 #include "backup/HistoryListing.h"
 
 namespace zcv::cli {

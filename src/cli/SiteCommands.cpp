@@ -7,11 +7,14 @@
 #include "SiteTerminal.h"
 #include "Subcommand.h"
 #include "SubcommandParser.h"
-#include "TextTable.h"
 
+#include "app/TextTable.h"
 #include "backup/BackupFiles.h"
 #include "site/SiteLog.h"
+#include "site/SiteStore.h"
 #include "site/SiteSummary.h"
+#include "site/SiteTable.h"
+#include "site/StoreHistory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,8 +97,29 @@ void refuseUnmappedComNumbers(const Site& site, const QStringList& only, const Q
     }
 }
 
-// Runs the site in the event loop, a terminal showing it; Ctrl+C cancels every unit (a second
-// one ends zcv at once). The exit status once it has ended.
+// With a store, a unit's folder must lie below the root that --dir may have put elsewhere.
+void refuseFoldersOutsideTheStore(const Site& site, const QStringList& only, const QString& root)
+{
+    if (!site.store.on) {
+        return;
+    }
+    for (const SiteUnit& unit : site.units) {
+        if (!only.isEmpty() && !only.contains(unit.name, Qt::CaseInsensitive)) {
+            continue;
+        }
+        const Result<void> kept = checkStoreFolder(site.unitFolder(unit, root), root);
+        if (!kept) {
+            throw UsageError(QStringLiteral("%1:%2: unit \"%3\": %4")
+                                 .arg(site.filePath)
+                                 .arg(unit.line)
+                                 .arg(unit.name, kept.text()));
+        }
+    }
+}
+
+// Runs the site in the event loop, a terminal showing it, and with a store, commits and pushes
+// at its end; Ctrl+C cancels every unit and the push (a second one ends zcv at once). The exit
+// status once it has ended.
 int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const QString& jsonFile)
 {
     if (!env.options.traceFile.isEmpty()) {
@@ -109,6 +133,13 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
     refuseUnmappedComNumbers(site, options.only, env.configPath);
     options.traceTitle = wireTraceTitle();
     SiteRun run(site, std::move(options), env.configPath, ownUnitLines(env.makePort, env.clock));
+    if (storeWanted(run)) {
+        refuseFoldersOutsideTheStore(site, run.options().only, run.options().root);
+    }
+    SiteStore store;
+    if (storeWanted(run)) {
+        store.attach(run);
+    }
     SiteTerminal terminal(env.console, run);
     QObject::connect(&run, &SiteRun::unitStarted, &run,
                      [&](int index, qint64 atMs) { terminal.started(index, atMs); });
@@ -131,6 +162,7 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
         [&] {
             interrupted = true;
             run.cancel();
+            store.cancel();
         });
     if (refused) {
         if (refused->kind == FailureKind::Usage) {
@@ -143,7 +175,8 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
     if (interrupted) {
         env.console.error(QStringLiteral("zcv: interrupted"));
     }
-    for (const QString& line : alignedRows(siteTable(run))) {
+    const SiteStoreResult* stored = store.result() ? &*store.result() : nullptr;
+    for (const QString& line : alignedRows(siteTable(run, stored))) {
         env.console.print(line);
     }
     if (run.options().task == SiteTask::Compare) {
@@ -155,14 +188,31 @@ int runSite(SiteRunOptions options, const Site& site, CliEnvironment& env, const
             }
         }
     }
-    int status = run.allWell() ? ExitSuccess : ExitJobFailed;
+    int status = run.allWell() && (!stored || stored->succeeded()) ? ExitSuccess : ExitJobFailed;
     if (!jsonFile.isEmpty()) {
-        if (const Result<void> saved = saveSiteSummary(run, status, jsonFile); !saved) {
+        if (const Result<void> saved = saveSiteSummary(run, status, jsonFile, stored); !saved) {
             env.console.error(QStringLiteral("zcv: %1").arg(saved.text()));
             status = ExitJobFailed;
         }
     }
     return status;
+}
+
+// The last commit of each unit's pair, from git run in the event loop.
+Result<QList<UnitCommit>> unitCommits(const Site& site, const QString& root)
+{
+    StoreHistory history(site, root);
+    std::optional<Result<QList<UnitCommit>>> found;
+    runUntilEnded(
+        [&](std::function<void()> ended) {
+            history.start([&found, ended](const Result<QList<UnitCommit>>& commits) {
+                found = commits;
+                ended();
+            });
+            return true;
+        },
+        [] {});
+    return *found;
 }
 
 } // namespace
@@ -218,17 +268,25 @@ int runSiteHistoryCommand(const Subcommand& command, const QStringList& argument
         return ExitJobFailed;
     }
     const QString root = rootOf(parser, *site);
-    // The newest row of each unit; the log is oldest first.
+    // The newest row of each unit; the log is oldest first. The store's rows are no unit's.
     QMap<QString, SiteLogRow> last;
     for (const SiteLogRow& row : readSiteLog(root)) {
-        last.insert(row.value(QStringLiteral("unit")), row);
+        if (row.value(QStringLiteral("kind")) != QLatin1String(SiteStoreRowKind)) {
+            last.insert(row.value(QStringLiteral("unit")), row);
+        }
     }
+    const std::optional<Result<QList<UnitCommit>>> commits =
+        site->store.on ? std::optional(unitCommits(*site, root)) : std::nullopt;
     QList<QStringList> rows{{QStringLiteral("UNIT"), QStringLiteral("BACKUP"),
                              QStringLiteral("LAST RUN"), QStringLiteral("RESULT")}};
+    if (commits) {
+        rows.first() << QStringLiteral("COMMIT") << QStringLiteral("COMMITTED");
+    }
     const auto cell = [](const QString& text) {
         return text.isEmpty() ? QStringLiteral("-") : text;
     };
-    for (const SiteUnit& unit : site->units) {
+    for (qsizetype i = 0; i < site->units.size(); ++i) {
+        const SiteUnit& unit = site->units[i];
         const QFileInfo pair(backupFilePath(site->unitFolder(unit, root), RecipeFileName));
         const SiteLogRow row = last.value(unit.name);
         rows.append(
@@ -236,9 +294,20 @@ int runSiteHistoryCommand(const Subcommand& command, const QStringList& argument
              pair.exists() ? pair.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                            : QStringLiteral("-"),
              cell(row.value(QStringLiteral("time"))), cell(row.value(QStringLiteral("result")))});
+        if (commits) {
+            const UnitCommit commit = *commits ? commits->value()[i] : UnitCommit();
+            rows.last() << cell(commit.hash)
+                        << (commit.hash.isEmpty()
+                                ? QStringLiteral("-")
+                                : commit.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        }
     }
     for (const QString& line : alignedRows(rows)) {
         env.console.print(line);
+    }
+    if (commits && !*commits) {
+        env.console.error(QStringLiteral("zcv: %1").arg(commits->text()));
+        return ExitJobFailed;
     }
     return ExitSuccess;
 }

@@ -2,8 +2,6 @@
 
 #include "TerminalProgress.h"
 
-#include "site/SiteLog.h"
-
 namespace zcv::cli {
 
 SiteTerminal::SiteTerminal(Console& console, const SiteRun& run) : console_(console), run_(run)
@@ -55,19 +53,6 @@ void SiteTerminal::draw()
                      .arg(done_)
                      .arg(total));
     console_.showProgress(block.join(QLatin1Char('\n')));
-}
-
-QList<QStringList> siteTable(const SiteRun& run)
-{
-    QList<QStringList> rows{{QStringLiteral("UNIT"), QStringLiteral("RESULT"),
-                             QStringLiteral("RECIPES"), QStringLiteral("CHANGES"),
-                             QStringLiteral("TIME")}};
-    for (const UnitReport& report : run.reports()) {
-        rows.append({report.unit.name, unitResultText(report),
-                     report.recipes.isEmpty() ? QStringLiteral("-") : report.recipes,
-                     unitChangesText(report, run.options().task), formatDuration(report.ms)});
-    }
-    return rows;
 }
 
 } // namespace zcv::cli

@@ -34,7 +34,4 @@ private:
     qsizetype nameWidth_ = 0;
 };
 
-// The table at a site run's end: UNIT, RESULT, RECIPES, CHANGES, TIME.
-QList<QStringList> siteTable(const SiteRun& run);
-
 } // namespace zcv::cli

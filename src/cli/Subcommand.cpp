@@ -67,14 +67,16 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]... [--json FILE] "
                         "[--trace DIR]"),
          QStringLiteral("Back up every unit of the site file SITE at once, each into its folder; "
-                        "a unit that has not changed keeps its backup as it is."),
+                        "a unit that has not changed keeps its backup as it is. With Store=git, "
+                        "commit the changed backups and push them to the site's Remote."),
          runSiteBackupCommand},
         {QStringLiteral("site compare"),
          QStringLiteral("SITE [--dir ROOT] [--jobs N] [--fast] [--unit NAME]..."),
          QStringLiteral("Compare every unit of the site file SITE with its backup, at once."),
          runSiteCompareCommand},
         {QStringLiteral("site history"), QStringLiteral("SITE [--dir ROOT]"),
-         QStringLiteral("Show each unit's current backup and its last site run's result."),
+         QStringLiteral("Show each unit's current backup and its last site run's result; with "
+                        "Store=git, also its last commit."),
          runSiteHistoryCommand},
         {QStringLiteral("ports"), QStringLiteral("[--assign N DEVICE]"),
          QStringLiteral("Show whether COM1 to COM10 open (and why not) and the serial devices "

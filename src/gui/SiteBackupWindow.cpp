@@ -85,6 +85,10 @@ void SiteBackupWindow::buildControls()
     problemLabel = new QLabel(this);
     problemLabel->setObjectName(QStringLiteral("problemLabel"));
     problemLabel->setStyleSheet(QStringLiteral("color: red"));
+    storeLabel = new QLabel(this);
+    storeLabel->setObjectName(QStringLiteral("storeLabel"));
+    storeLabel->setWordWrap(true);
+    storeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     openButton = button(this, "openButton", QStringLiteral("Open..."));
     saveAsButton = button(this, "saveAsButton", QStringLiteral("Save As..."));
@@ -128,6 +132,9 @@ void SiteBackupWindow::buildControls()
     connect(cancelButton, &QPushButton::clicked, this, [this] {
         if (run_ && !run_->isFinished()) {
             run_->cancel();
+            if (store_) {
+                store_->cancel();
+            }
         }
     });
     connect(differencesButton, &QPushButton::clicked, this, &SiteBackupWindow::showDifferences);
@@ -160,6 +167,7 @@ void SiteBackupWindow::buildControls()
     layout->addLayout(file);
     layout->addWidget(table);
     layout->addWidget(problemLabel);
+    layout->addWidget(storeLabel);
     layout->addLayout(run);
     resize(900, 400);
 }
@@ -376,7 +384,15 @@ void SiteBackupWindow::startRun(SiteTask task)
     };
     holdsMainPort_ = std::any_of(edited.units.cbegin(), edited.units.cend(),
                                  [this](const SiteUnit& u) { return onMainPort(u); });
+    store_.reset();
     run_ = std::make_unique<SiteRun>(edited, options, parts_.configPath, lineFor);
+    storeLabel->clear();
+    if (storeWanted(*run_)) {
+        store_ = std::make_unique<SiteStore>();
+        store_->attach(*run_);
+        connect(store_.get(), &SiteStore::started, this,
+                [this] { storeLabel->setText(QStringLiteral("Committing to git...")); });
+    }
     progress_.clear();
     for (int row = 0; row < table->rowCount(); ++row) {
         qobject_cast<QProgressBar*>(table->cellWidget(row, ProgressColumn))->setValue(0);
@@ -396,6 +412,7 @@ void SiteBackupWindow::startRun(SiteTask task)
     }
     if (const Result<void> started = run_->start(); !started) {
         parts_.prompts.inform(started.text());
+        store_.reset();
         run_.reset();
         finished();
         return;
@@ -434,7 +451,29 @@ void SiteBackupWindow::finished()
         parts_.mainSession.status().clear();
         holdsMainPort_ = false;
     }
+    showStore();
     updateButtons();
+}
+
+void SiteBackupWindow::showStore()
+{
+    if (!store_ || !store_->result()) {
+        return;
+    }
+    const SiteStoreResult& result = *store_->result();
+    QString text =
+        result.commit.isEmpty()
+            ? QStringLiteral("No new commit on %1").arg(result.branch)
+            : QStringLiteral("Commit %1 on %2").arg(result.commit.left(7), result.branch);
+    if (!result.remote.isEmpty()) {
+        text += result.pushed ? QStringLiteral(", pushed to %1").arg(result.remote)
+                              : QStringLiteral(", not pushed");
+    }
+    if (!result.succeeded()) {
+        text += QStringLiteral(": ") + result.reason;
+    }
+    storeLabel->setStyleSheet(result.succeeded() ? QString() : QStringLiteral("color: red"));
+    storeLabel->setText(text);
 }
 
 void SiteBackupWindow::showDifferences()
@@ -455,9 +494,12 @@ void SiteBackupWindow::showDifferences()
 
 void SiteBackupWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing stops the run: each unit as Cancel stops it.
+    // Closing stops the run: each unit as Cancel stops it, and the store's push.
     if (run_ && !run_->isFinished()) {
         run_->cancel();
+        if (store_) {
+            store_->cancel();
+        }
     }
     event->accept();
 }

@@ -5,6 +5,7 @@
 #include "app/LineSession.h"
 
 #include "site/SiteRun.h"
+#include "site/SiteStore.h"
 
 #include <QWidget>
 
@@ -22,8 +23,10 @@ namespace zcv::gui {
 // Tools > "Site Backup...": a plant's units in a table (name, port, folder, "Recipes only"),
 // read from and saved as the site file that "zcv site" reads, each checked as that reader
 // checks it; "Back Up All" and "Compare All" run them at once as "zcv site" does, each row with
-// its progress, stage and result. A unit on the main window's port runs through the main
-// window's session, whose jobs stay off meanwhile; its status line says "Site backup running".
+// its progress, stage and result, and a backup of a site with a store commits and pushes as
+// "zcv site" does, the store's result below the table. A unit on the main window's port runs
+// through the main window's session, whose jobs stay off meanwhile; its status line says "Site
+// backup running".
 class SiteBackupWindow final : public QWidget
 {
     Q_OBJECT
@@ -57,6 +60,8 @@ public:
     // Why the units cannot run as they stand (the first fault), or empty.
     QString problem() const { return problem_; }
     const SiteRun* lastRun() const { return run_.get(); }
+    // The last backup's store, while and after it runs; none for a site without one.
+    const SiteStore* lastStore() const { return store_.get(); }
 
     enum Column {
         NameColumn,
@@ -71,6 +76,7 @@ public:
     };
     QTableWidget* table = nullptr;
     QLabel* problemLabel = nullptr;
+    QLabel* storeLabel = nullptr;
     QPushButton* openButton = nullptr;
     QPushButton* saveAsButton = nullptr;
     QPushButton* addButton = nullptr;
@@ -102,6 +108,7 @@ private:
     void showProgress(int index, const JobProgress& progress, qint64 atMs);
     void showEnded(int index);
     void finished();
+    void showStore();
     void showDifferences();
 
     Parts parts_;
@@ -112,6 +119,7 @@ private:
     QString problem_;
     std::optional<Site> checked_;
     std::unique_ptr<SiteRun> run_;
+    std::unique_ptr<SiteStore> store_; // after the run: it goes first, killing a git that runs
     std::map<int, JobProgressShown> progress_; // by unit
     bool holdsMainPort_ = false;
 };

@@ -19,11 +19,12 @@ namespace zcv {
 //     [Mixer 1]
 //     Port=rfc2217://10.1.0.20:4001
 //
-// [Site] takes Name, Folder, Retries (0 on, default 1), Jobs (1 on, default 8) and Fast (0 or
-// 1, default 0); every other section is a unit, named by its section, and takes Port (as zcv's
-// --port), Folder (default: the unit's name), RecipesOnly (0 or 1, default 0) and Fast (default:
-// the site's). Keys and section names match without regard to case, values are trimmed, and
-// comments (";" or "#") stand on lines of their own.
+// [Site] takes Name, Folder, Retries (0 on, default 1), Jobs (1 on, default 8), Fast (0 or 1,
+// default 0) and the store's keys (see SiteStoreSettings); every other section is a unit, named
+// by its section, and takes Port (as zcv's --port), Folder (default: the unit's name),
+// RecipesOnly (0 or 1, default 0) and Fast (default: the site's). Keys and section names match
+// without regard to case, values are trimmed, and comments (";" or "#") stand on lines of their
+// own.
 
 struct SiteUnit
 {
@@ -38,6 +39,23 @@ struct SiteUnit
     bool operator==(const SiteUnit&) const = default;
 };
 
+// The store: the units' pairs committed to a git repository in the site's root after each
+// backup run, and pushed to a server. [Site] Store=git turns it on; the other keys need it.
+struct SiteStoreSettings
+{
+    bool on = false;
+    // Where to push: ssh://, https://, git://, file://, [user@]host:path or a path (made
+    // absolute against the site file's folder); empty: the commits stay in the root.
+    QString remote;
+    QString branch; // as written, or made from the site's name (branchFromSiteName)
+    QString author; // "Name <email>" as written; empty: "zcv site <user@host>"
+    // For ssh: a private key and a known-hosts file, absolute; empty: the user's own setup.
+    QString remoteKey;
+    QString remoteKnownHosts;
+
+    bool operator==(const SiteStoreSettings&) const = default;
+};
+
 struct Site
 {
     QString name;
@@ -48,6 +66,7 @@ struct Site
     int retries = 1;
     int jobs = 8;
     bool fast = false;
+    SiteStoreSettings store;
     QList<SiteUnit> units; // in file order
 
     // Where unit's files go below root: root/unit.folder, or unit.folder itself when it is

@@ -1,5 +1,6 @@
 #include "SiteFileParser.h"
 
+#include "StoreValues.h"
 #include "UnitPort.h"
 
 #include <QDir>
@@ -14,9 +15,21 @@ namespace zcv {
 namespace {
 
 const QString SiteSectionName = QStringLiteral("Site");
-const QStringList SiteKeys = {QStringLiteral("Name"), QStringLiteral("Folder"),
-                              QStringLiteral("Retries"), QStringLiteral("Jobs"),
-                              QStringLiteral("Fast")};
+const QStringList SiteKeys = {QStringLiteral("Name"),
+                              QStringLiteral("Folder"),
+                              QStringLiteral("Retries"),
+                              QStringLiteral("Jobs"),
+                              QStringLiteral("Fast"),
+                              QStringLiteral("Store"),
+                              QStringLiteral("Remote"),
+                              QStringLiteral("Branch"),
+                              QStringLiteral("Author"),
+                              QStringLiteral("RemoteKey"),
+                              QStringLiteral("RemoteKnownHosts")};
+// The keys that only a store takes.
+const QStringList SiteStoreKeys = {QStringLiteral("Remote"), QStringLiteral("Branch"),
+                                   QStringLiteral("Author"), QStringLiteral("RemoteKey"),
+                                   QStringLiteral("RemoteKnownHosts")};
 const QStringList SiteUnitKeys = {QStringLiteral("Port"), QStringLiteral("Folder"),
                                   QStringLiteral("RecipesOnly"), QStringLiteral("Fast")};
 
@@ -84,8 +97,11 @@ private:
     Result<void> startSection(const QString& header);
     Result<void> readKey(const QString& key, const QString& value);
     Result<void> readSiteKey(const QString& key, const QString& value);
+    Result<void> readStoreKey(const QString& key, const QString& value);
     Result<void> readUnitKey(SiteUnitDraft& draft, const QString& key, const QString& value);
     Result<void> checkUnits(const Site& site) const;
+    Result<void> checkStore();
+    QString siteFilePath(const QString& value) const;
 
     Failure refusedAt(int line, const QString& what) const
     {
@@ -126,6 +142,9 @@ Result<Site> SiteFileParser::parse(const QString& text)
             QStringLiteral("%1: no unit: add a section with a Port for each unit").arg(path_)};
     }
     if (const Result<void> checked = checkUnits(site_); !checked) {
+        return checked.failure();
+    }
+    if (const Result<void> checked = checkStore(); !checked) {
         return checked.failure();
     }
     return site_;
@@ -225,6 +244,41 @@ Result<void> SiteFileParser::readSiteKey(const QString& key, const QString& valu
             return refused(QStringLiteral("Fast must be 0 or 1"));
         }
         site_.fast = *on;
+    } else {
+        return readStoreKey(key, value);
+    }
+    return {};
+}
+
+Result<void> SiteFileParser::readStoreKey(const QString& key, const QString& value)
+{
+    SiteStoreSettings& store = site_.store;
+    Result<void> checked;
+    if (key == u"Store") {
+        if (value.compare(QLatin1String("git"), Qt::CaseInsensitive) != 0) {
+            return refused(QStringLiteral("Store must be git, or left out"));
+        }
+        store.on = true;
+    } else if (key == u"Remote") {
+        checked = checkRemote(value);
+        // A path, as Folder, is taken from the site file's folder.
+        store.remote = isPathRemote(value) ? siteFilePath(value) : value;
+    } else if (key == u"Branch") {
+        checked = checkBranchName(value);
+        store.branch = value;
+    } else if (key == u"Author") {
+        const Result<GitIdentity> author = readAuthor(value);
+        checked = author ? Result<void>() : author.failure();
+        store.author = value;
+    } else if (key == u"RemoteKey" || key == u"RemoteKnownHosts") {
+        // ssh reads the known-hosts file's name between double quotes.
+        if (value.isEmpty() || value.contains(u'"')) {
+            return refused(QStringLiteral("%1 must name a file, without a double quote").arg(key));
+        }
+        (key == u"RemoteKey" ? store.remoteKey : store.remoteKnownHosts) = siteFilePath(value);
+    }
+    if (!checked) {
+        return refused(checked.text());
     }
     return {};
 }
@@ -294,6 +348,47 @@ Result<void> SiteFileParser::checkUnits(const Site& site) const
                                  QStringLiteral("unit \"%1\" has the folder of unit \"%2\" (%3)")
                                      .arg(unit.name, drafts_[j].unit.name, unit.folder));
             }
+        }
+    }
+    return {};
+}
+
+QString SiteFileParser::siteFilePath(const QString& value) const
+{
+    return QDir::cleanPath(QDir(QFileInfo(path_).absolutePath()).absoluteFilePath(value));
+}
+
+Result<void> SiteFileParser::checkStore()
+{
+    const auto siteSection = std::find_if(sections_.cbegin(), sections_.cend(),
+                                          [](const SiteSection& s) { return s.unit < 0; });
+    if (siteSection == sections_.cend()) {
+        return {};
+    }
+    const QHash<QString, int>& lines = siteSection->keys;
+    SiteStoreSettings& store = site_.store;
+    if (!store.on) {
+        for (const QString& key : SiteStoreKeys) {
+            if (lines.contains(key)) {
+                return refusedAt(lines.value(key), QStringLiteral("%1 needs Store=git").arg(key));
+            }
+        }
+        return {};
+    }
+    if (store.branch.isEmpty()) {
+        store.branch = branchFromSiteName(site_.name);
+        if (store.branch.isEmpty()) {
+            return refusedAt(lines.value(QStringLiteral("Store")),
+                             QStringLiteral("Store=git needs a Branch, or a Name to make it from"));
+        }
+    }
+    for (const SiteUnitDraft& draft : std::as_const(drafts_)) {
+        const SiteUnit& unit = draft.unit;
+        const Result<void> kept =
+            checkStoreFolder(site_.unitFolder(unit, site_.folder), site_.folder);
+        if (!kept) {
+            return refusedAt(draft.folderLine > 0 ? draft.folderLine : unit.line,
+                             QStringLiteral("unit \"%1\": %2").arg(unit.name, kept.text()));
         }
     }
     return {};

@@ -17,6 +17,32 @@ const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
 // Years of nightly rows for a large site stay far below this.
 constexpr qint64 MaxLogSize = 256LL * 1024 * 1024;
 
+// Appends one row to the site log, its header first when the file is new.
+Result<void> appendSiteLogCells(const QString& root, const QStringList& cells)
+{
+    QByteArray bytes = csvRow(cells);
+    QFile file(siteLogPath(root));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
+    }
+    if (file.size() == 0) {
+        bytes.prepend(ByteOrderMark + csvRow(LogColumns));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return Failure{
+            FailureKind::DiskWrite,
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
+    }
+    return {};
+}
+
+QString siteLogTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 } // namespace
 
 QString siteLockPath(const QString& root)
@@ -65,29 +91,33 @@ QByteArray csvRow(const QStringList& cells)
     return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
 }
 
+QString storeResultText(const SiteStoreResult& store)
+{
+    return store.succeeded() ? QStringLiteral("ok") : store.reason;
+}
+
+QString storeChangesText(const SiteStoreResult& store)
+{
+    return store.commit.isEmpty() ? QStringLiteral("none") : store.commit.left(7);
+}
+
 Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, const UnitReport& report)
 {
     const auto kind = report.outcome ? report.outcome->kind() : std::nullopt;
-    QByteArray bytes =
-        csvRow({time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), report.unit.name,
-                unitResultText(report), kind ? failureKindName(*kind) : QString(),
-                unitChangesText(report, SiteTask::Backup),
-                QString::number(unitSeconds(report), 'f', 1), QString::number(report.attempts)});
-    QFile file(siteLogPath(root));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        return Failure{
-            FailureKind::DiskWrite,
-            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
-    }
-    if (file.size() == 0) {
-        bytes.prepend(ByteOrderMark + csvRow(LogColumns));
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        return Failure{
-            FailureKind::DiskWrite,
-            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString())};
-    }
-    return {};
+    return appendSiteLogCells(
+        root, {siteLogTime(time), report.unit.name, unitResultText(report),
+               kind ? failureKindName(*kind) : QString(), unitChangesText(report, SiteTask::Backup),
+               QString::number(unitSeconds(report), 'f', 1), QString::number(report.attempts)});
+}
+
+Result<void> appendSiteLogStoreRow(const QString& root, const QDateTime& time,
+                                   const SiteStoreResult& store)
+{
+    const double seconds = double(qRound64(double(store.ms) / 100.0)) / 10.0;
+    return appendSiteLogCells(root, {siteLogTime(time), QLatin1String(SiteStoreRowName),
+                                     storeResultText(store), QLatin1String(SiteStoreRowKind),
+                                     storeChangesText(store), QString::number(seconds, 'f', 1),
+                                     QStringLiteral("1")});
 }
 
 QList<QStringList> readCsvRows(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteRun.h"
+#include "SiteStoreResult.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -23,6 +24,13 @@ QString unitChangesText(const UnitReport& report, SiteTask task);
 // The unit's run in seconds, to a tenth.
 double unitSeconds(const UnitReport& report);
 
+// The store's row in the table and the site log: its unit, "(store)", and its kind, "store";
+// its result, "ok" or why it failed; its changes, the commit the run made (short) or "none".
+inline constexpr char SiteStoreRowName[] = "(store)";
+inline constexpr char SiteStoreRowKind[] = "store";
+QString storeResultText(const SiteStoreResult& store);
+QString storeChangesText(const SiteStoreResult& store);
+
 // The site log: a CSV file in the style of the mix log export (UTF-8 with a byte-order mark,
 // commas, CR LF, cells quoted as RFC 4180 asks), its header row written when it is made:
 //   time,unit,result,kind,changes,seconds,attempts
@@ -30,6 +38,9 @@ double unitSeconds(const UnitReport& report);
 // the file in one write, so that a row is whole or missing. A failure is of kind DiskWrite.
 // Backups only: a compare writes nothing.
 Result<void> appendSiteLogRow(const QString& root, const QDateTime& time, const UnitReport& report);
+// The store's row of a run, after the units' rows: unit "(store)", kind "store".
+Result<void> appendSiteLogStoreRow(const QString& root, const QDateTime& time,
+                                   const SiteStoreResult& store);
 
 // A row of the site log, by its header's names.
 using SiteLogRow = QMap<QString, QString>;

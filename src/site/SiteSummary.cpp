@@ -11,7 +11,7 @@
 
 namespace zcv {
 
-QByteArray siteSummaryJson(const SiteRun& run, int exitStatus)
+QByteArray siteSummaryJson(const SiteRun& run, int exitStatus, const SiteStoreResult* store)
 {
     const SiteTask task = run.options().task;
     QJsonArray units;
@@ -31,7 +31,7 @@ QByteArray siteSummaryJson(const SiteRun& run, int exitStatus)
             {QStringLiteral("attempts"), report.attempts},
         });
     }
-    const QJsonObject summary{
+    QJsonObject summary{
         {QStringLiteral("site"), run.site().name},
         {QStringLiteral("task"), siteTaskText(task)},
         {QStringLiteral("start"), run.startedAt().toString(Qt::ISODate)},
@@ -39,12 +39,21 @@ QByteArray siteSummaryJson(const SiteRun& run, int exitStatus)
         {QStringLiteral("exitStatus"), exitStatus},
         {QStringLiteral("units"), units},
     };
+    if (store) {
+        summary.insert(QStringLiteral("store"),
+                       QJsonObject{{QStringLiteral("branch"), store->branch},
+                                   {QStringLiteral("remote"), store->remote},
+                                   {QStringLiteral("commit"), store->commit},
+                                   {QStringLiteral("pushed"), store->pushed},
+                                   {QStringLiteral("reason"), store->reason}});
+    }
     return QJsonDocument(summary).toJson(QJsonDocument::Indented);
 }
 
-Result<void> saveSiteSummary(const SiteRun& run, int exitStatus, const QString& path)
+Result<void> saveSiteSummary(const SiteRun& run, int exitStatus, const QString& path,
+                             const SiteStoreResult* store)
 {
-    return writeWholeFile(path, siteSummaryJson(run, exitStatus));
+    return writeWholeFile(path, siteSummaryJson(run, exitStatus, store));
 }
 
 } // namespace zcv

@@ -1,6 +1,8 @@
 // The site window on the virtual clock: a site opened, checked, saved for zcv site, and backed
-// up with one unit on the main window's port, whose jobs stay off meanwhile.
+// up with one unit on the main window's port, whose jobs stay off meanwhile; with a store, its
+// commit pushed to a bare repository.
 
+#include "GitRepository.h"
 #include "PartWay.h"
 #include "SimPeer.h"
 #include "WaitUntil.h"
@@ -207,6 +209,41 @@ private slots:
                                      "Mixer 4 tcp://10.1.0.21:4001 Mixer 4 0"}));
         QCOMPARE(s.window->table->rowCount(), 3);
         QCOMPARE(s.window->site().units[1].port, QStringLiteral("1"));
+    }
+
+    // "Back Up All" commits and pushes as zcv site does, and says so below the table; the
+    // store's keys, which the window does not show, stay in the file it saves.
+    void backUpAllCommitsAndPushes()
+    {
+        if (gitProgram().isEmpty()) {
+            QSKIP("git is not installed (scripts/common.sh installs it)");
+        }
+        SiteBench s;
+        const QString remote = s.b.filePath("plants.git");
+        QVERIFY(makeBareRepository(remote));
+        s.b.writeFile("store.ini", "[Site]\n"
+                                   "Name=Plant North\n"
+                                   "Retries=0\n"
+                                   "Store=git\n"
+                                   "Remote=plants.git\n"
+                                   "Branch=north\n"
+                                   "\n"
+                                   "[Fine]\n"
+                                   "Port=/dev/fake-fine\n"
+                                   "\n"
+                                   "[Main]\n"
+                                   "Port=1\n");
+        QVERIFY(s.window->openFile(s.b.filePath("store.ini")));
+        QVERIFY(s.run(s.window->backUpAllButton));
+        QCOMPARE(commitSubjects(remote, "north"),
+                 QStringList{"Plant North: Fine (first backup), Main (first backup)"});
+        QCOMPARE(s.window->storeLabel->text(), QStringLiteral("Commit %1 on north, pushed to %2")
+                                                   .arg(objectOf(remote, "north").left(7), remote));
+
+        QVERIFY(s.window->saveFile(s.b.filePath("saved.ini")));
+        QVERIFY(readFile(s.b.filePath("saved.ini"))
+                    .startsWith("[Site]\nName=Plant North\nRetries=0\nStore=git\n"
+                                "Remote=plants.git\nBranch=north\n"));
     }
 };
 

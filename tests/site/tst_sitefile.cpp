@@ -37,6 +37,13 @@ QStringList describe(const Site& site)
                          .arg(int(unit.recipesOnly))
                          .arg(int(unit.fast)));
     }
+    const SiteStoreSettings& store = site.store;
+    if (store.on) {
+        lines.append(QStringLiteral("store to \"%1\" on branch \"%2\" by \"%3\", key \"%4\", "
+                                    "known hosts \"%5\"")
+                         .arg(store.remote, store.branch, store.author, store.remoteKey,
+                              store.remoteKnownHosts));
+    }
     return lines;
 }
 
@@ -62,6 +69,8 @@ class TestSiteFile : public QObject
 private slots:
     void readsGoodFiles_data();
     void readsGoodFiles();
+    void storeRemoteForms_data();
+    void storeRemoteForms();
     void unitFolderBelowAnyRoot_data();
     void unitFolderBelowAnyRoot();
     void refusesBadFiles_data();
@@ -201,6 +210,23 @@ void TestSiteFile::readsGoodFiles_data()
                        "3 \"Mischer \u00e4\" on 1 = COM1, folder \"Mischer \u00e4\" = "
                        "<dir>/Mischer \u00e4, recipes only 0, fast 0"};
 
+    QTest::newRow("a store with every key")
+        << QByteArray("[Site]\nName=Plant North\nFolder=Backups\nstore=Git\n"
+                      "Remote=ssh://git@backup.example:2222/plants.git\nBranch=north/mixers\n"
+                      "Author=Plant IT <it@plant.example>\nRemoteKey=keys/plant-north\n"
+                      "RemoteKnownHosts=/etc/zcv/known_hosts\n[A]\nPort=1\nFolder=Line 1/A\n")
+        << QStringList{"\"Plant North\" in <dir>/Backups, retries 1, jobs 8, fast 0",
+                       "10 \"A\" on 1 = COM1, folder \"Line 1/A\" = <dir>/Backups/Line 1/A, "
+                       "recipes only 0, fast 0",
+                       "store to \"ssh://git@backup.example:2222/plants.git\" on branch "
+                       "\"north/mixers\" by \"Plant IT <it@plant.example>\", key "
+                       "\"<dir>/keys/plant-north\", known hosts \"/etc/zcv/known_hosts\""};
+    QTest::newRow("a store's branch made from the name, commits kept here")
+        << QByteArray("[Site]\nName= -Plant  North (2)! \nStore=git\n[A]\nPort=1\n")
+        << QStringList{"\"-Plant  North (2)!\" in <dir>, retries 1, jobs 8, fast 0",
+                       "4 \"A\" on 1 = COM1, folder \"A\" = <dir>/A, recipes only 0, fast 0",
+                       "store to \"\" on branch \"plant-north-2\" by \"\", key \"\", known "
+                       "hosts \"\""};
     QTest::newRow("Latin-1") << QByteArray("[Site]\nName=Werk S\xfc"
                                            "d\n[Mischer \xe4]\nPort=1\n")
                              << QStringList{
@@ -220,6 +246,44 @@ void TestSiteFile::readsGoodFiles()
     QVERIFY2(read, qPrintable(read ? QString() : read.text()));
     QCOMPARE(read->filePath, path);
     QCOMPARE(describe(*read), site.replaceInStrings("<dir>", dir_.path()));
+}
+
+// Each kind of address that git pushes to and the store takes; a path from the site file's
+// folder, as Folder.
+void TestSiteFile::storeRemoteForms_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("read"); // "<dir>": the site file's folder
+
+    QTest::newRow("ssh") << "ssh://git@backup.example:2222/plants.git"
+                         << "ssh://git@backup.example:2222/plants.git";
+    QTest::newRow("https with a user") << "https://it@git.example/plants/north.git"
+                                       << "https://it@git.example/plants/north.git";
+    QTest::newRow("git") << "git://git.example/plants.git"
+                         << "git://git.example/plants.git";
+    QTest::newRow("file") << "file:///srv/git/plants.git"
+                          << "file:///srv/git/plants.git";
+    QTest::newRow("user@host:path") << "git@backup.example:plants.git"
+                                    << "git@backup.example:plants.git";
+    QTest::newRow("host:path") << "backup:plants.git"
+                               << "backup:plants.git";
+    QTest::newRow("a path") << "/srv/git/plants.git"
+                            << "/srv/git/plants.git";
+    QTest::newRow("a relative path") << "Server/plants.git"
+                                     << "<dir>/Server/plants.git";
+    QTest::newRow("a colon after a slash") << "./a:b.git"
+                                           << "<dir>/a:b.git";
+}
+
+void TestSiteFile::storeRemoteForms()
+{
+    QFETCH(QString, remote);
+    QFETCH(QString, read);
+    const QString path = dir_.filePath("remote.ini");
+    writeFile(path, "[Site]\nName=P\nStore=git\nRemote=" + remote.toUtf8() + "\n[A]\nPort=1\n");
+    const Result<Site> site = readSiteFile(path);
+    QVERIFY2(site, qPrintable(site ? QString() : site.text()));
+    QCOMPARE(site->store.remote, read.replace("<dir>", dir_.path()));
 }
 
 void TestSiteFile::unitFolderBelowAnyRoot_data()
@@ -385,6 +449,63 @@ void TestSiteFile::refusesBadFiles_data()
 
     QTest::newRow("too large") << QByteArray("[A]\nPort=1\n") + QByteArray(1024 * 1024, '\n')
                                << "<file>: larger than 1 MiB, too large for a site file";
+
+    // The store's keys: line 4 holds the key of each row below.
+    const QByteArray store = "[Site]\nName=P\nStore=git\n";
+    const QByteArray unit = "\n[A]\nPort=1\n";
+    const QString forms = "give ssh://, https://, git://, file://, user@host:path or a path";
+    QTest::newRow("Store of another kind") << QByteArray("[Site]\nName=P\nStore=svn\n") + unit
+                                           << "<file>:3: Store must be git, or left out";
+    QTest::newRow("Remote running a command")
+        << store + "Remote=ext::sh -c touch% /tmp/x" + unit
+        << "<file>:4: Remote \"ext::sh -c touch% /tmp/x\" names a remote helper: " + forms;
+    QTest::newRow("Remote on a file descriptor")
+        << store + "Remote=fd::17" + unit
+        << "<file>:4: Remote \"fd::17\" names a remote helper: " + forms;
+    QTest::newRow("Remote as an option") << store + "Remote=--upload-pack=touch /tmp/x" + unit
+                                         << "<file>:4: Remote must not begin with \"-\"";
+    QTest::newRow("Remote's host as an option")
+        << store + "Remote=ssh://-oProxyCommand=touch /tmp/x/plants.git" + unit
+        << "<file>:4: Remote's host must not begin with \"-\"";
+    QTest::newRow("Remote over plain http, its password masked")
+        << store + "Remote=http://it:s3cret@git.example/plants.git" + unit
+        << "<file>:4: Remote \"http://it:***@git.example/plants.git\" is of a kind the store "
+           "does not take: " +
+               forms;
+    QTest::newRow("Remote empty")
+        << store + "Remote=" + unit
+        << "<file>:4: Remote must not be empty: leave it out to keep the commits in the site's "
+           "folder";
+    const QString noBranch = "<file>:4: Branch \"%1\" is no name git takes for a branch: %2";
+    QTest::newRow("Branch as an option")
+        << store + "Branch=-f" + unit << noBranch.arg("-f", "it begins with \"-\"");
+    QTest::newRow("Branch with ..")
+        << store + "Branch=plant..north" + unit << noBranch.arg("plant..north", "it holds \"..\"");
+    QTest::newRow("Branch with a blank")
+        << store + "Branch=plant north" + unit << noBranch.arg("plant north", "it holds a blank");
+    QTest::newRow("Branch ending in .lock")
+        << store + "Branch=plants/north.lock" + unit
+        << noBranch.arg("plants/north.lock", "a part ends with \".lock\"");
+    QTest::newRow("Branch HEAD") << store + "Branch=HEAD" + unit
+                                 << noBranch.arg("HEAD", "git keeps \"HEAD\" for itself");
+    QTest::newRow("Author without an address")
+        << store + "Author=Plant IT" + unit << "<file>:4: Author must be written as Name <email>";
+    QTest::newRow("RemoteKey with a double quote")
+        << store + "RemoteKey=/etc/zcv/\"key\"" + unit
+        << "<file>:4: RemoteKey must name a file, without a double quote";
+    QTest::newRow("neither Branch nor Name") << QByteArray("[Site]\nStore=git\n") + unit
+                                             << "<file>:2: Store=git needs a Branch, or a Name to "
+                                                "make it from";
+    QTest::newRow("a store's key without a store")
+        << QByteArray("[Site]\nName=P\nBranch=p\n") + unit << "<file>:3: Branch needs Store=git";
+    QTest::newRow("a unit outside the store's folder")
+        << store + unit + "Folder=/mnt/usb/A\n"
+        << "<file>:7: unit \"A\": its folder /mnt/usb/A lies outside the site's folder <dir>, "
+           "which the store keeps";
+    QTest::newRow("a unit in the repository's own folder")
+        << store + unit + "Folder=.git/A\n"
+        << "<file>:7: unit \"A\": its folder <dir>/.git/A lies in the repository's own \".git\" "
+           "folder";
 }
 
 void TestSiteFile::refusesBadFiles()
@@ -396,7 +517,7 @@ void TestSiteFile::refusesBadFiles()
     writeFile(path, file);
     const Result<Site> read = readSiteFile(path);
     QVERIFY2(!read, qPrintable(read ? describe(*read).join('\n') : QString()));
-    QCOMPARE(read.text(), message.replace("<file>", path));
+    QCOMPARE(read.text(), message.replace("<file>", path).replace("<dir>", dir_.path()));
     QCOMPARE(read.kind(), FailureKind::Usage);
 }
 
@@ -434,6 +555,8 @@ const char* const HandWritten = "; Plant North, three mixers\n"
                                 "; below this file\n"
                                 "Folder=Backups\n"
                                 "Retries=2\n"
+                                "Store=git\n"
+                                "Remote=ssh://git@backup.example/plants.git\n"
                                 "\n"
                                 "[Mixer 1]\n"
                                 "port=rfc2217://10.1.0.20:4001\n"
@@ -499,6 +622,8 @@ void TestSiteFile::editsKeepWhatTheyDoNotTouch()
                                   "; below this file\n"
                                   "Folder=Backups\n"
                                   "Retries=2\n"
+                                  "Store=git\n"
+                                  "Remote=ssh://git@backup.example/plants.git\n"
                                   "\n"
                                   "[Mixer One]\n"
                                   "port=rfc2217://10.1.0.20:4001\n"
@@ -517,6 +642,9 @@ void TestSiteFile::editsKeepWhatTheyDoNotTouch()
     const Site back = readText(dir_.path(), text.toUtf8());
     QCOMPARE(back.name, site.name);
     QCOMPARE(back.retries, 2);
+    // The store stays; its branch, made from the name, follows it.
+    QCOMPARE(back.store.remote, site.store.remote);
+    QCOMPARE(back.store.branch, "plant-north-new");
     QCOMPARE(back.units.size(), 3);
     QCOMPARE(back.units[0].folder, "Mixer 1");
     QVERIFY(back.units[0].fast);

@@ -1,6 +1,6 @@
 #include "TextTable.h"
 
-namespace zcv::cli {
+namespace zcv {
 
 QStringList alignedRows(const QList<QStringList>& rows)
 {
@@ -24,4 +24,4 @@ QStringList alignedRows(const QList<QStringList>& rows)
     return lines;
 }
 
-} // namespace zcv::cli
+} // namespace zcv
